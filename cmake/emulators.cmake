@@ -1,0 +1,5 @@
+foreach(dir platform/emu_device platform/emu_key)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endforeach()

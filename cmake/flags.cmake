@@ -1,0 +1,16 @@
+set(ZV_WARNINGS -Wall -Wextra)
+# Every text the library emits is GBK: GCC turns the UTF-8 literals of the sources into GBK.
+# clang has no such flag; its fuzz build keeps UTF-8 literals, which changes only message bytes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZV_CHARSET -finput-charset=UTF-8 -fexec-charset=GBK)
+else()
+  set(ZV_CHARSET)
+endif()
+if(ZV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(WIN32)
+  add_compile_options(-D_WIN32_WINNT=0x0601)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()

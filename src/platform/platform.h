@@ -1,0 +1,51 @@
+// Everything that touches the operating system, with a POSIX and a Win32 implementation.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::platform {
+
+// Full path of the loaded module file that contains this code (empty when unknown).
+std::string OwnModulePath();
+// Full path of the host program's executable, at most 260 bytes.
+std::string ExecutablePath();
+// The path separator of module paths: '\\' on Windows, '/' elsewhere.
+char PathSeparator();
+
+bool PathExists(const std::string& path);
+bool MakeDirectory(const std::string& path);  // one level
+// Names (not paths) of the regular files in dir whose names begin with prefix, in name order.
+std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix);
+bool RemoveFile(const std::string& path);
+
+struct LocalTime {
+  int year, month, day, hour, minute, second, millisecond;
+};
+LocalTime Now();
+unsigned long CurrentThreadId();
+
+// The one process-wide recursive lock.
+void LockProcess();
+void UnlockProcess();
+class ProcessLockGuard {
+ public:
+  ProcessLockGuard() { LockProcess(); }
+  ~ProcessLockGuard() { UnlockProcess(); }
+  ProcessLockGuard(const ProcessLockGuard&) = delete;
+  ProcessLockGuard& operator=(const ProcessLockGuard&) = delete;
+};
+
+// Dynamic libraries: a handle, or null when the library cannot be loaded.
+void* LoadLibraryFile(const std::string& path);
+void* FindFunction(void* library, const char* name);
+
+// The character of a Unicode code point in the ANSI code page (GBK, code page 936).
+// False when the code page cannot represent it.
+bool CodePointToAnsi(uint32_t codePoint, std::string* out);
+
+// The operating system's cryptographic random source.
+bool RandomBytes(unsigned char* out, size_t count);
+
+}  // namespace zv::platform

@@ -1,0 +1,23 @@
+// The C run-time's number semantics that callers of the device and the request texts rely on,
+// independent of the host's C library and locale.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// White space of every trim: 0x09-0x0D and 0x20 only.
+inline bool IsCrtSpace(unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
+
+int32_t CrtAtoi(const char* text);    // atoi: saturates at INT32_MIN/INT32_MAX; null gives 0
+int64_t CrtAtoi64(const char* text);  // _atoi64: saturates at INT64_MIN/INT64_MAX
+// strtol(text, end, 16) with a 32-bit long: saturates at INT32_MIN/INT32_MAX.
+int32_t CrtStrtol16(const char* text, const char** end = nullptr);
+double CrtAtof(const char* text);     // atof in the "C" locale, whatever the host's locale
+std::string CrtFormatG(double value); // printf "%g" in the "C" locale
+
+// The Microsoft rand/srand generator, one state per thread (1 until seeded).
+void CrtSrand(uint32_t seed);
+int CrtRand();
+
+}  // namespace zv
