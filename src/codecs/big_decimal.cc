@@ -1,0 +1,4 @@
+#include "codecs/big_decimal.h"
+
+namespace zv {
+}  // namespace zv

@@ -1,0 +1,4 @@
+#include "codecs/mx_record.h"
+
+namespace zv {
+}  // namespace zv
