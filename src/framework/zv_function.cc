@@ -1,0 +1,26 @@
+#include "framework/zv_function.h"
+
+#include <cstring>
+
+namespace zv {
+
+namespace {
+// The refined-oil commodity codes; the approved-codes operation addresses them by row.
+constexpr const char* kOilCodes[ZV_Function::kOilCodeCount] = {
+    "1070101010100000000", "1070101010200000000", "1070101010300000000", "1070101010500000000",
+    "1070101020100000000", "1070101020200000000", "1070101030100000000", "1070101030200000000",
+    "1070101040100000000", "1070101040200000000", "1070101050100000000", "1070101050200000000",
+    "1070101060100000000", "1070101070100000000", "1070101070200000000", "1070101010400000000",
+    "1070101030400000000", "1070101040300000000", "1070101050300000000", "1070101070300000000",
+    "1070101030300000000",
+};
+}  // namespace
+
+ZV_Function::ZV_Function() {
+  std::memset(OilCodes, 0, sizeof OilCodes);
+  for (int i = 0; i < kOilCodeCount; ++i) std::strcpy(OilCodes[i], kOilCodes[i]);
+}
+
+ZV_Function::~ZV_Function() = default;
+
+}  // namespace zv
