@@ -96,9 +96,9 @@ bool StartsHexFloat(const char* p) {
   return p[2] == '.' && HexDigitValue(p[3]) >= 0;
 }
 
-// The unsigned part of an atof text (after its sign): decimal, hexadecimal with "0x",
-// "inf"/"infinity"/"nan"/"nan(...)" in any case, or no number at all (0).
-double ParseUnsignedDouble(const char* p) {
+// An atof text after its sign: decimal, hexadecimal with "0x", "inf"/"infinity"/"nan"/
+// "nan(...)" in any case. A text with no number gives +0 whatever its sign, as atof does.
+double ParseSignedDouble(const char* p, bool negative) {
   if (*p == '+' || *p == '-') return 0.0;  // a second sign: no number
   const bool hex = StartsHexFloat(p);
   const char* digits = hex ? p + 2 : p;
@@ -107,9 +107,11 @@ double ParseUnsignedDouble(const char* p) {
   const auto format = hex ? std::chars_format::hex : std::chars_format::general;
   const std::from_chars_result result = std::from_chars(digits, end, value, format);
   if (result.ec == std::errc::result_out_of_range) {
-    return IsOverflowingNumber(digits, hex) ? HUGE_VAL : 0.0;
+    value = IsOverflowingNumber(digits, hex) ? HUGE_VAL : 0.0;
+  } else if (result.ec != std::errc()) {
+    return 0.0;
   }
-  return result.ec == std::errc() ? value : 0.0;
+  return negative ? -value : value;
 }
 
 thread_local uint32_t rand_state = 1;
@@ -146,8 +148,7 @@ double CrtAtof(const char* text) {
   if (text == nullptr) return 0.0;
   const char* p = SkipSpace(text);
   const bool negative = ReadSign(p);
-  const double value = ParseUnsignedDouble(p);
-  return negative ? -value : value;
+  return ParseSignedDouble(p, negative);
 }
 
 std::string CrtFormatG(double value) {
