@@ -45,6 +45,7 @@ struct TaxRateTotal {
 struct RecordHeaderSlots {
   std::string Amount22, Amount34;
   std::string Text70, Text110, Text150;
+  int32_t OilMarker = 0;  // read from 286: non-zero when a refined-oil block follows
 };
 
 class ZV_MxFunction {
@@ -168,6 +169,8 @@ class ZV_MxFunction {
   int64_t IgnoreInput(const void*) { return 0; }
 
  private:
+  void ReadReversedInvoice(RecordReader& reader);
+
   int QmzLength = 0;  // signature characters announced at 282 of the record read last
 };
 

@@ -14,6 +14,7 @@ class RecordReader {
  public:
   explicit RecordReader(const char* text);  // zero-terminated; null reads as empty
 
+  const char* Text() const { return text_; }
   size_t TextLength() const { return length_; }
   size_t Position() const { return position_; }
   size_t Limit() const { return limit_; }
