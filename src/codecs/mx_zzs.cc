@@ -21,7 +21,6 @@ constexpr size_t kSkmChars = 112;     // the device's tax-control code after the
 constexpr size_t kItemLineMinChars = 17 * 2;  // a goods or detail line: 17 length bytes at least
 constexpr size_t kOtherLineMinChars = 3 * 2;
 constexpr size_t kOilEntryChars = 64;
-constexpr int kOilMarkerPosition = 286;
 
 bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
 
@@ -189,12 +188,6 @@ void SkipOilBlock(RecordReader& reader) {
   }
   reader.Skip(2);
   reader.Skip(static_cast<size_t>(entries) * kOilEntryChars);
-}
-
-int32_t OilMarker(const char* record) {
-  RecordReader peek(record);
-  peek.Skip(kOilMarkerPosition);
-  return peek.Hex(4);
 }
 
 // Reads the record into a codec of its own, so that counting a record changes none of the
@@ -467,7 +460,7 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
   const int keptLength = RecordLength;
 
   RecordReader reader(record.c_str());
-  int64_t code = ReadRecordBody(record.c_str(), reader);
+  int64_t code = ReadRecordBody(reader);
   if (!code) code = FinishRecord(reader, false);
 
   skm = keptSkm;
@@ -480,12 +473,12 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
 
 int64_t ZV_MxZzs::ParseDeviceInvoice(const char* record) {
   RecordReader reader(record);
-  int64_t code = ReadRecordBody(record, reader);
+  int64_t code = ReadRecordBody(reader);
   if (!code) code = FinishRecord(reader, true);
   return SetResult(code);
 }
 
-int64_t ZV_MxZzs::ReadRecordBody(const char* record, RecordReader& reader) {
+int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
   RecordHeaderSlots slots;
   if (int64_t code = ReadRecordHeader(reader, slots)) return code;
   hjje = slots.Amount22;
@@ -495,7 +488,7 @@ int64_t ZV_MxZzs::ReadRecordBody(const char* record, RecordReader& reader) {
   if (IsZeroText(ghdwsbh)) ghdwsbh.clear();
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
-  if (OilMarker(record) != 0) SkipOilBlock(reader);
+  if (slots.OilMarker != 0) SkipOilBlock(reader);
   for (const RecordText& text : kRecordTexts) {
     if (text.role == TextRole::kEmpty || text.role == TextRole::kWriteOnly) {
       reader.SkipLengthText();
@@ -524,7 +517,7 @@ int64_t ZV_MxZzs::CountTaxRates(const char* record) {
   scratch.NumberDigits = NumberDigits;
   RecordReader reader(record);
   ZV_MxZzs& walker = scratch;
-  int64_t code = walker.ReadRecordBody(record, reader);
+  int64_t code = walker.ReadRecordBody(reader);
   StatusByte = scratch.StatusByte;
   KplxValue = scratch.KplxValue;
   RecordLength = scratch.RecordLength;
