@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device_api.h"
@@ -158,8 +159,8 @@ class CZovoxx {
   bool ReadManageItem(unsigned char item);
   // ZV_QueryInvo into QueryResult (an earlier result still held is released first).
   int RunQuery(int mode, const std::string& condition);
-  // The held result as text, released afterwards.
-  std::string TakeQueryResult();
+  // The held result, read where the device library put it (empty when none is held).
+  std::string_view HeldResult() const;
   bool KeyFailure(int code, const std::string& errorText);
 };
 
