@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 
@@ -25,6 +26,31 @@ ZV_Function::ZV_Function() {
 }
 
 ZV_Function::~ZV_Function() = default;
+
+int64_t ZV_Function::OpenAndCheckPin(const char* pin, bool openOnly) {
+  Device.OpenApp();
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  if (openOnly) return 0;
+  Device.ReadClock();
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  const int result = DeviceLibrary().CheckPIN(const_cast<char*>(pin));
+  if (result != 0) Device.SetDeviceError(result, 0x1006);
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  Device.ReadTaxpayerInfo();
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  return 0;
+}
+
+void ZV_Function::SetSuccess() {
+  ErrorCode = 0;
+  ErrorMsg = ParamMessage(kParamBase);
+}
+
+int64_t ZV_Function::CopyDeviceError() {
+  ErrorCode = Device.DeviceErrorCode;
+  ErrorMsg = Device.DeviceErrorMsg;
+  return ErrorCode;
+}
 
 int64_t ZV_Function::SetParamError(int64_t code) {
   ErrorCode = code;
