@@ -27,6 +27,12 @@ class ZV_Function {
   // and message it copies; the application stays open whatever the outcome.
   int64_t OpenAndCheckPin(const char* pin, bool openOnly);
 
+  // The opening steps after OpenAndCheckPin: the request's numbers must equal the device's,
+  // byte for byte; then the invoice type is selected. Each returns 0 or the code it set.
+  int64_t CompareDeviceNumber(const std::string& sksbbh);
+  int64_t CompareTaxNumber(const std::string& nsrsbh);
+  int64_t SelectInvoiceType(const std::string& fplxdm);
+
   // The outcome of a fresh handler: 0 and the success text.
   void SetSuccess();
   // Copies the device's last failure into the outcome; returns its code.
