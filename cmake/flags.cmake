@@ -14,3 +14,7 @@ if(WIN32)
   add_compile_options(-D_WIN32_WINNT=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+if(ZV_FUZZ)
+  # Coverage guidance for every source; the targets link libFuzzer's main themselves.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,75 @@
+// The two exported functions. Nothing thrown inside may cross them.
+#define ZV_BUILDING_LIBRARY 1
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "framework/envelope.h"
+#include "framework/request.h"
+#include "platform/platform.h"
+#include "util/log.h"
+#include "zv_api.h"
+
+namespace {
+
+// The device session is process-wide; overlapping calls wait here instead of interleaving
+// their device calls.
+std::mutex& RequestMutex() {
+  static std::mutex* mutex = new std::mutex;  // never destroyed: calls may come during exit
+  return *mutex;
+}
+
+void LogCallStart() {
+  try {
+    zv::LogPlain("Zovo-exe", zv::platform::ExecutablePath().c_str());
+    zv::LogPlain("Zovo-Version", "1.0.0.2");
+  } catch (...) {
+  }
+}
+
+std::string ServeOrAnswerFailure(const char* request) {
+  try {
+    return zv::ServeRequest(request);
+  } catch (...) {
+  }
+  try {
+    return zv::MakeErrorResponse(zv::kMalformedRequest, zv::kInternalFailureMsg);
+  } catch (...) {
+  }
+  return std::string();
+}
+
+}  // namespace
+
+extern "C" ZV_EXPORT void ZV_CALL ZV_OperateDisk(const char* request, char** out) {
+  LogCallStart();
+  if (out == nullptr) return;
+  const char* text = request ? request : "";
+  std::lock_guard<std::mutex> lock(RequestMutex());
+  try {
+    zv::LogRequestReceived("OptD-InputInfo", text);
+  } catch (...) {
+  }
+  const std::string response = ServeOrAnswerFailure(text);
+  *out = response.empty() ? nullptr : strdup(response.c_str());
+  try {
+    zv::LogScrambled("OptD-OutputInfo", *out ? *out : "");
+  } catch (...) {
+  }
+}
+
+extern "C" ZV_EXPORT void ZV_CALL ZV_FreeMemory(char** response) {
+  try {
+    zv::LogPlain("Free-In", "In");
+  } catch (...) {
+  }
+  if (response != nullptr) {
+    std::free(*response);
+    *response = nullptr;
+  }
+  try {
+    zv::LogPlain("Free-Out", "over");
+  } catch (...) {
+  }
+}

@@ -1,0 +1,78 @@
+#include "framework/function_registry.h"
+
+#include <cstring>
+#include <new>
+
+#include "framework/zv_function.h"
+#include "handlers/zv_sksbjc.h"
+#include "handlers/zv_sksbxxcx.h"
+
+namespace zv {
+
+namespace {
+
+// The handler's object starts as zero bytes, as every handler's members rely on.
+template <class T>
+ZV_Function* Create() {
+  void* memory = ::operator new(sizeof(T));
+  std::memset(memory, 0, sizeof(T));
+  try {
+    return new (memory) T();
+  } catch (...) {
+    ::operator delete(memory);
+    throw;
+  }
+}
+
+// In registration order; each code once. The comment is the one its response carries.
+const HandlerEntry kHandlers[] = {
+    {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
+    {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
+    {nullptr, nullptr, nullptr},  // end
+};
+
+const HandlerEntry* g_testHandlers = nullptr;
+int g_testHandlerCount = 0;
+
+unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+bool SameCode(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (FoldAscii(*a) != FoldAscii(*b)) return false;
+    if (*a == 0) return true;
+  }
+}
+
+const HandlerEntry* FindIn(const HandlerEntry* table, int count, const char* code) {
+  for (int i = 0; i < count; ++i)
+    if (SameCode(table[i].code, code)) return &table[i];
+  return nullptr;
+}
+
+constexpr int kHandlerCount = sizeof kHandlers / sizeof kHandlers[0] - 1;
+
+}  // namespace
+
+const HandlerEntry* RegisteredHandlers(int* count) {
+  *count = kHandlerCount;
+  return kHandlers;
+}
+
+const HandlerEntry* FindHandler(const char* code) {
+  if (code == nullptr) return nullptr;
+  if (const HandlerEntry* entry = FindIn(kHandlers, kHandlerCount, code)) return entry;
+  return FindIn(g_testHandlers, g_testHandlerCount, code);
+}
+
+ZV_Function* CreateFunction(const char* code) {
+  const HandlerEntry* entry = FindHandler(code);
+  return entry ? entry->create() : nullptr;
+}
+
+// Test binaries register handlers of their own through this seam; the product never calls it.
+void SetTestHandlers(const HandlerEntry* table, int count) {
+  g_testHandlers = table;
+  g_testHandlerCount = count;
+}
+
+}  // namespace zv

@@ -1,0 +1,27 @@
+// The business codes and the creators of their handlers: one table, read-only.
+#pragma once
+
+namespace zv {
+
+class ZV_Function;
+using FunctionCreator = ZV_Function* (*)();
+
+struct HandlerEntry {
+  const char* code;
+  FunctionCreator create;
+  const char* comment;  // the `comment` attribute of the handler's response
+};
+
+// A fresh handler for the business code (ASCII case ignored), or null.
+ZV_Function* CreateFunction(const char* code);
+// The registered entries, in registration order.
+const HandlerEntry* RegisteredHandlers(int* count);
+// The entry of a code (ASCII case ignored), or null.
+const HandlerEntry* FindHandler(const char* code);
+
+}  // namespace zv
+
+namespace zv {
+// Handlers that only a test binary registers, looked up after the table.
+void SetTestHandlers(const HandlerEntry* table, int count);
+}  // namespace zv

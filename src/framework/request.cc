@@ -1,0 +1,58 @@
+#include "framework/request.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/envelope.h"
+#include "framework/function_registry.h"
+#include "framework/zv_function.h"
+#include "util/aes.h"
+#include "util/base64.h"
+#include "util/log.h"
+#include "util/xml_document.h"
+#include "zv_request_key.h"
+
+namespace zv {
+
+int DecodeRequest(const char* request, std::string* xml) {
+  const size_t length = std::strlen(request);
+  if (length > 0x7FFFFFFF) return kEmptyRequest;
+  int32_t count = 0;
+  const std::string cipher = Base64Decode(request, static_cast<int>(length), &count);
+  if (count <= 0) return kEmptyRequest;
+  // Twice the decoded length, zero-filled: the plaintext always ends in a NUL.
+  std::vector<unsigned char> plain(2 * cipher.size(), 0);
+  const int plainLength = AesEcbDecrypt(kRequestKey, reinterpret_cast<const unsigned char*>(cipher.data()),
+                                        count, plain.data());
+  if (plainLength <= 0) return kEmptyRequest;
+  const char* text = reinterpret_cast<const char*>(plain.data());
+  xml->assign(text, strnlen(text, static_cast<size_t>(plainLength)));
+  return 0;
+}
+
+ZV_Function* CreateFunctionFromXml(const char* xml) {
+  XmlDocument doc;
+  if (!doc.LoadText(xml)) return nullptr;
+  if (!doc.FindNextElement("business")) return nullptr;
+  const std::string code = doc.GetAttribute("id");
+  if (code.empty()) return nullptr;
+  ZV_Function* handler = CreateFunction(code.c_str());
+  if (handler) handler->ParseInput(doc);
+  return handler;
+}
+
+std::string ServeRequest(const char* request) {
+  std::string xml;
+  if (DecodeRequest(request, &xml) != 0) return MakeErrorResponse(kEmptyRequest, kEmptyRequestMsg);
+  LogScrambled("OptD-InputInfo-De", xml.c_str());
+
+  std::unique_ptr<ZV_Function> handler(CreateFunctionFromXml(xml.c_str()));
+  if (!handler) return MakeErrorResponse(kMalformedRequest, kMalformedRequestMsg);
+  if (handler->Validate() == 0) handler->Execute();
+  std::string response;
+  handler->BuildOutput(response);
+  return response;
+}
+
+}  // namespace zv
