@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +219,13 @@ std::string PositiveRecordBody(const std::string& kindByte = "00",
 
 const std::string kQmz = "ABCDEF0123456789";
 
+// A heap block of exactly the text and its terminator, so that ASan reports any read past it.
+std::unique_ptr<char[]> ExactCopy(const std::string& text) {
+  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+  return copy;
+}
+
 class RecordHeaderTest : public ::testing::Test {
  protected:
   ProbeCodec codec;
@@ -383,14 +392,12 @@ TEST_F(RecordHeaderTest, ALengthPrefixReachingPastTheRecordIsALengthError) {
 TEST_F(RecordHeaderTest, EveryTruncationIsALengthErrorAndNeverAnOverRead) {
   const std::string record = Framed("00", PositiveRecordBody() + kQmz);
   for (size_t n = 0; n < record.size(); ++n) {
-    // A heap copy of exactly n characters, so that ASan sees any read past its end.
-    std::vector<char> cut(record.begin(), record.begin() + n);
-    cut.push_back('\0');
+    std::unique_ptr<char[]> cut = ExactCopy(record.substr(0, n));
     ProbeCodec probe;
     probe.CodeDigits = 12;
     probe.NumberDigits = 8;
-    ASSERT_EQ(probe.ParseDeviceInvoice(cut.data()), kMxRecordLength) << n;
-    ASSERT_EQ(probe.CountTaxRates(cut.data()), kMxRecordLength) << n;
+    ASSERT_EQ(probe.ParseDeviceInvoice(cut.get()), kMxRecordLength) << n;
+    ASSERT_EQ(probe.CountTaxRates(cut.get()), kMxRecordLength) << n;
   }
 }
 
@@ -400,12 +407,11 @@ TEST_F(RecordHeaderTest, MutatedBytesGiveSuccessOrACodecError) {
     for (char byte : {'f', 'z', '-', ' ', '\xb6'}) {
       std::string mutated = record;
       mutated[i] = byte;
-      std::vector<char> copy(mutated.begin(), mutated.end());
-      copy.push_back('\0');
+      std::unique_ptr<char[]> copy = ExactCopy(mutated);
       ProbeCodec probe;
       probe.CodeDigits = 12;
       probe.NumberDigits = 8;
-      int64_t code = probe.ParseDeviceInvoice(copy.data());
+      int64_t code = probe.ParseDeviceInvoice(copy.get());
       ASSERT_TRUE(code == 0 || code == kMxRecordLength) << i << " " << byte;
       if (code == 0) {
         ASSERT_LE(probe.RecordLength, static_cast<int>(mutated.size()));
