@@ -393,6 +393,7 @@ int ZV_MxZzs::GetBufferSize() {
 int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
   int64_t code = 0;
   if (GetFplxdm() == kElectronicType && !MakeRandomCode(tqm)) code = kMxRecordFieldRefused;
+  if (!code) code = CheckDigitWidths();
   std::string body;
   if (!code) code = WriteRecord(body);
   if (!code) code = TakeStoredForm(body);
@@ -403,6 +404,18 @@ int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
   }
   out = std::move(body);
   return SetResult(0);
+}
+
+// The invoice's code and number (and for a red invoice those of the invoice it reverses) are
+// written digit for digit; one of another width would move every later field of the record.
+int64_t ZV_MxZzs::CheckDigitWidths() const {
+  const auto fits = [](const std::string& digits, int width) {
+    return width > 0 && digits.size() == static_cast<size_t>(width);
+  };
+  if (!fits(fpdm, CodeDigits) || !fits(fphm, NumberDigits)) return kMxRecordFieldRefused;
+  if (KplxValue == 1 && (!fits(yfpdm, CodeDigits) || !fits(yfphm, NumberDigits)))
+    return kMxRecordFieldRefused;
+  return 0;
 }
 
 int64_t ZV_MxZzs::WriteRecord(std::string& out) {
@@ -466,6 +479,7 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
                 static_cast<unsigned>((body.size() + kSkmChars) / 2));
   const std::string record = lead + body + std::string(kSkmChars, '0');
   const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
+  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm;
   const uint8_t keptStatus = StatusByte;
   const int keptLength = RecordLength;
 
@@ -473,6 +487,12 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
   int64_t code = ReadRecordBody(reader);
   if (!code) code = FinishRecord(reader, false);
 
+  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
+  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
+  if (KplxValue == 1) {
+    yfpdm = keptYfpdm;
+    yfphm = keptYfphm;
+  }
   skm = keptSkm;
   jym = keptJym;
   qmz = keptQmz;
@@ -564,8 +584,12 @@ int64_t ZV_MxZzs::BuildSignData(std::string& out) {
   if (IsSpecialInvoice) {
     out += tzdbh;
   } else {
-    out += Number12To10(yfpdm);
-    out += yfphm;
+    // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
+    std::string reversed = yfpdm;
+    if (!IsZeroText(reversed)) {
+      out += Number12To10(yfpdm);
+      out += yfphm;
+    }
   }
   out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
   out += tspz;
