@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "framework/field_rules.h"
+#include "framework/param_messages.h"
+
 namespace zv {
 
 namespace {
@@ -22,5 +25,37 @@ ZV_Function::ZV_Function() {
 }
 
 ZV_Function::~ZV_Function() = default;
+
+int64_t ZV_Function::SetParamError(int64_t code) {
+  ErrorCode = code;
+  ErrorMsg = ParamMessage(code);
+  return code;
+}
+
+namespace {
+// The first non-zero code of the rules, or 0.
+int64_t FirstFailure(std::initializer_list<int64_t> codes) {
+  for (int64_t code : codes)
+    if (code != 0) return code;
+  return 0;
+}
+}  // namespace
+
+int64_t ZV_Function::ValidateCommonFields(const std::string& nsrsbh, const std::string& sksbbh,
+                                          const std::string& sksbkl, const std::string& fplxdm) {
+  const int64_t code = FirstFailure({CheckNsrsbh(nsrsbh), CheckSksbbh(sksbbh), CheckSksbkl(sksbkl),
+                                     CheckFplxdm(fplxdm)});
+  return code ? SetParamError(code) : 0;
+}
+
+int64_t ZV_Function::ValidateDeviceAndPin(const std::string& sksbbh, const std::string& sksbkl) {
+  const int64_t code = FirstFailure({CheckSksbbh(sksbbh), CheckSksbkl(sksbkl)});
+  return code ? SetParamError(code) : 0;
+}
+
+int64_t ZV_Function::ValidateTaxNoAndDevice(const std::string& nsrsbh, const std::string& sksbbh) {
+  const int64_t code = FirstFailure({CheckNsrsbh(nsrsbh), CheckSksbbh(sksbbh)});
+  return code ? SetParamError(code) : 0;
+}
 
 }  // namespace zv

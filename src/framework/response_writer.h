@@ -1,0 +1,28 @@
+// The skeleton every handler's response shares: the declaration line, `business` with its
+// comment and id, `body`, `output`, the handler's fields, then returncode and returnmsg.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "util/xml_document.h"
+
+namespace zv {
+
+// "0" for success, else the low 32 bits as eight upper-case hex digits.
+std::string FormatReturnCode(int64_t code);
+
+class ResponseWriter {
+ public:
+  // Opens the skeleton down to `output`; the comment is the registered one of the code.
+  explicit ResponseWriter(const char* businessCode);
+  // One plain field inside `output` (or inside the element entered last).
+  void Add(const char* name, const std::string& text);
+  XmlDocument& Document() { return doc_; }
+  // Adds returncode and returnmsg and returns the whole document text.
+  std::string Finish(int64_t errorCode, const std::string& errorMsg);
+
+ private:
+  XmlDocument doc_;
+};
+
+}  // namespace zv

@@ -1,0 +1,669 @@
+// The document is a tree of nodes whose bytes are spans of one append-only store: the loaded text
+// first, then every text that was added. Nothing is spliced into the middle of a string, so a
+// document of n added elements costs O(n) to build; its text is joined only when asked for.
+#include "util/xml_document.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "util/xml_references.h"
+
+namespace zv {
+namespace {
+
+constexpr int kNone = -1;
+constexpr int kDocumentNode = 0;  // the node whose children are the top-level nodes
+
+enum class NodeKind : uint8_t { kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration };
+
+struct Span {
+  size_t offset = 0;
+  size_t size = 0;
+};
+
+struct Node {
+  NodeKind kind = NodeKind::kText;
+  bool selfClosing = false;  // an element written as <name/>
+  int parent = kNone;
+  int prev = kNone;
+  int next = kNone;
+  int firstChild = kNone;
+  int lastChild = kNone;
+  // Element: the start tag from "<" to the end of its last attribute; other nodes: their text.
+  Span text;
+  Span tail;  // element: the white space and the "/>" or ">" that close its start tag
+  Span end;   // element: its end tag; empty when it has none
+  size_t nameSize = 0;
+};
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes that end an element name in a tag.
+bool EndsName(char c) {
+  return IsWhite(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
+}
+
+bool StartsName(char c) { return !EndsName(c) && c != '!' && c != '?'; }
+
+void AppendEscaped(std::string* out, const char* text, bool attribute) {
+  const char* run = text;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char* entity = nullptr;
+    switch (*p) {
+      case '<': entity = "&lt;"; break;
+      case '&': entity = "&amp;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = attribute ? "&quot;" : nullptr; break;
+      case '\'': entity = attribute ? "&apos;" : nullptr; break;
+      default: break;
+    }
+    if (entity == nullptr) continue;
+    out->append(run, static_cast<size_t>(p - run));
+    out->append(entity);
+    run = p + 1;
+  }
+  out->append(run);
+}
+
+// Where an attribute stands in a start tag, as offsets into the tag's text.
+struct AttributePlace {
+  size_t nameEnd = 0;
+  size_t valueBegin = 0;  // the opening quote, when the value is quoted
+  size_t valueEnd = 0;    // after the closing quote
+  bool hasValue = false;
+};
+
+size_t SkipWhite(std::string_view s, size_t i) {
+  while (i < s.size() && IsWhite(s[i])) ++i;
+  return i;
+}
+
+// Reads one attribute at i (after white space); returns its name and where its value lies.
+std::string_view ReadAttribute(std::string_view tag, size_t* i, AttributePlace* place) {
+  const size_t nameBegin = *i;
+  size_t pos = nameBegin;
+  while (pos < tag.size() && !IsWhite(tag[pos]) && tag[pos] != '=') ++pos;
+  if (pos == nameBegin) ++pos;  // a stray '=': step over it
+  place->nameEnd = pos;
+  place->hasValue = false;
+  place->valueBegin = place->valueEnd = pos;
+  const size_t afterName = SkipWhite(tag, pos);
+  if (afterName < tag.size() && tag[afterName] == '=') {
+    size_t value = SkipWhite(tag, afterName + 1);
+    place->hasValue = true;
+    place->valueBegin = value;
+    if (value < tag.size() && (tag[value] == '"' || tag[value] == '\'')) {
+      const size_t close = tag.find(tag[value], value + 1);
+      value = close == std::string_view::npos ? tag.size() : close + 1;
+    } else {
+      while (value < tag.size() && !IsWhite(tag[value])) ++value;
+    }
+    place->valueEnd = value;
+    pos = value;
+  }
+  *i = pos;
+  return tag.substr(nameBegin, place->nameEnd - nameBegin);
+}
+
+bool FindAttribute(std::string_view tag, size_t nameSize, std::string_view name,
+                   AttributePlace* place) {
+  size_t i = 1 + nameSize;
+  for (;;) {
+    i = SkipWhite(tag, i);
+    if (i >= tag.size()) return false;
+    if (ReadAttribute(tag, &i, place) == name) return true;
+  }
+}
+
+// The value between its quotes (or the bare value), still encoded.
+std::string_view AttributeValue(std::string_view tag, const AttributePlace& place) {
+  if (!place.hasValue || place.valueBegin >= place.valueEnd) return {};
+  std::string_view value = tag.substr(place.valueBegin, place.valueEnd - place.valueBegin);
+  const char quote = value[0];
+  if (quote != '"' && quote != '\'') return value;
+  value.remove_prefix(1);
+  if (!value.empty() && value.back() == quote) value.remove_suffix(1);
+  return value;
+}
+
+}  // namespace
+
+struct XmlDocument::Impl {
+  std::string store;
+  std::vector<Node> nodes;
+  int parent = kDocumentNode;
+  int current = kNone;
+  int child = kNone;  // remembered by LeaveElement for the next EnterElement
+
+  struct ParseResult {
+    bool clean = true;  // nothing malformed met
+    int topElements = 0;
+  };
+  class Parser;
+
+  Impl() { Reset(); }
+
+  void Reset() {
+    nodes.clear();
+    Node document;
+    document.kind = NodeKind::kDocument;
+    nodes.push_back(document);
+    parent = kDocumentNode;
+    current = kNone;
+    child = kNone;
+  }
+
+  std::string_view View(Span span) const { return std::string_view(store).substr(span.offset, span.size); }
+
+  Span Append(std::string_view text) {
+    Span span{store.size(), text.size()};
+    store.append(text);
+    return span;
+  }
+
+  int NewNode(NodeKind kind, Span text) {
+    Node node;
+    node.kind = kind;
+    node.text = text;
+    nodes.push_back(node);
+    return static_cast<int>(nodes.size() - 1);
+  }
+
+  bool IsElement(int node) const {
+    return node > kDocumentNode && node < static_cast<int>(nodes.size()) &&
+           nodes[node].kind == NodeKind::kElement;
+  }
+
+  std::string_view Name(int element) const {
+    const Node& node = nodes[element];
+    return std::string_view(store).substr(node.text.offset + 1, node.nameSize);
+  }
+
+  // Links the detached chain first..last (linked by next) into parent after the node "after"
+  // (at the front when after is kNone).
+  void LinkChain(int parentNode, int after, int first, int last) {
+    for (int n = first;; n = nodes[n].next) {
+      nodes[n].parent = parentNode;
+      if (n == last) break;
+    }
+    const int next = after == kNone ? nodes[parentNode].firstChild : nodes[after].next;
+    nodes[first].prev = after;
+    nodes[last].next = next;
+    if (after == kNone) {
+      nodes[parentNode].firstChild = first;
+    } else {
+      nodes[after].next = first;
+    }
+    if (next == kNone) {
+      nodes[parentNode].lastChild = last;
+    } else {
+      nodes[next].prev = last;
+    }
+  }
+
+  void AppendChild(int parentNode, int node) {
+    nodes[node].next = kNone;
+    LinkChain(parentNode, nodes[parentNode].lastChild, node, node);
+  }
+
+  // Cuts a text node in two at offset; the first part keeps the index.
+  void SplitText(int node, size_t offset) {
+    const Span whole = nodes[node].text;
+    const int rest = NewNode(NodeKind::kText, Span{whole.offset + offset, whole.size - offset});
+    nodes[node].text.size = offset;
+    nodes[rest].next = kNone;
+    LinkChain(nodes[node].parent, node, rest, rest);
+  }
+
+  // The node after which new content goes at the current level (kNone: at the front). Without a
+  // current element that is the end of the level: in front of the parent's end tag, or the end of
+  // the document at the top level. After a current element the point may move over white space.
+  int InsertionPoint(bool moveOverWhite) {
+    if (current == kNone) return nodes[parent].lastChild;
+    if (!moveOverWhite) return current;
+    for (int n = nodes[current].next; n != kNone; n = nodes[n].next) {
+      if (nodes[n].kind != NodeKind::kText) return nodes[n].prev;  // markup: it starts with '<'
+      const std::string_view text = View(nodes[n].text);
+      const size_t nonWhite = SkipWhite(text, 0);
+      if (nonWhite == text.size()) continue;
+      if (text[nonWhite] != '<') return current;  // text follows: stay put
+      if (nonWhite == 0) return nodes[n].prev;
+      SplitText(n, nonWhite);
+      return n;
+    }
+    return nodes[parent].lastChild;  // only white space up to the end tag or the document's end
+  }
+
+  // <name .../> becomes <name ...> LF </name>; returns the LF node, after which the new content
+  // goes.
+  int SplitEmptyElement(int element) {
+    const std::string tail(View(nodes[element].tail));  // copies: the store may move
+    const std::string name(Name(element));
+    const size_t whiteSize = tail.size() >= 2 ? tail.size() - 2 : 0;  // white space before "/>"
+    const size_t start = store.size();
+    store.append(tail, 0, whiteSize);
+    store.append(">\n</");
+    store.append(name);
+    store.push_back('>');
+    Node& node = nodes[element];
+    node.selfClosing = false;
+    node.tail = Span{start, whiteSize + 1};
+    node.end = Span{start + whiteSize + 2, name.size() + 3};
+    const int lf = NewNode(NodeKind::kText, Span{start + whiteSize + 1, 1});
+    AppendChild(element, lf);
+    return lf;
+  }
+
+  // A parent with a start and an end tag but no content gets an LF right after its start tag.
+  int OpenEmptyContent(int element) {
+    const int lf = NewNode(NodeKind::kText, Append("\n"));
+    AppendChild(element, lf);
+    return lf;
+  }
+
+  // Inserts the detached chain first..last where new content goes at the current position.
+  void Insert(int first, int last, bool moveOverWhite) {
+    int after = InsertionPoint(moveOverWhite);
+    if (current == kNone && parent != kDocumentNode) {
+      const Node& node = nodes[parent];
+      if (node.selfClosing) {
+        after = SplitEmptyElement(parent);
+      } else if (node.firstChild == kNone && node.end.size != 0) {
+        after = OpenEmptyContent(parent);
+      }
+    }
+    LinkChain(parent, after, first, last);
+  }
+
+  ParseResult Parse(size_t begin, size_t end, int container);
+  std::string Text() const;
+};
+
+// Reads store[begin, end) into nodes under container. Malformed pieces are kept as text, so the
+// document's bytes never change; they only make the result unclean.
+class XmlDocument::Impl::Parser {
+ public:
+  Parser(Impl& doc, size_t begin, size_t end, int container)
+      : doc_(doc), s_(doc.store.data()), pos_(begin), end_(end), container_(container) {}
+
+  ParseResult Run() {
+    while (pos_ < end_) {
+      if (s_[pos_] != '<') {
+        ReadText();
+      } else if (!ReadMarkup()) {
+        ReadStrayLess();
+      }
+    }
+    if (!open_.empty()) result_.clean = false;  // start tags without end tags
+    return result_;
+  }
+
+ private:
+  int Container() const { return open_.empty() ? container_ : open_.back(); }
+
+  void AddText(size_t begin, size_t end, NodeKind kind = NodeKind::kText) {
+    if (begin == end) return;
+    const int node = doc_.NewNode(kind, Span{begin, end - begin});
+    doc_.AppendChild(Container(), node);
+    if (open_.empty() && kind == NodeKind::kText) {
+      const std::string_view text(s_ + begin, end - begin);
+      if (SkipWhite(text, 0) != text.size()) result_.clean = false;  // text outside the element
+    }
+  }
+
+  void ReadText() {
+    const void* less = std::memchr(s_ + pos_, '<', end_ - pos_);
+    const size_t stop = less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
+    AddText(pos_, stop);
+    pos_ = stop;
+  }
+
+  // A '<' that opens nothing is text up to the next '<'.
+  void ReadStrayLess() {
+    result_.clean = false;
+    const void* less = std::memchr(s_ + pos_ + 1, '<', end_ - pos_ - 1);
+    const size_t stop = less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
+    AddText(pos_, stop);
+    pos_ = stop;
+  }
+
+  // An unterminated construct: the rest of the text stays text.
+  void TakeRestAsText() {
+    result_.clean = false;
+    AddText(pos_, end_);
+    pos_ = end_;
+  }
+
+  bool StartsWith(const char* prefix) const {
+    const size_t size = std::strlen(prefix);
+    return end_ - pos_ >= size && std::memcmp(s_ + pos_, prefix, size) == 0;
+  }
+
+  size_t Find(const char* what, size_t from) const {
+    const std::string_view text(s_, end_);
+    const size_t at = text.find(what, from);
+    return at == std::string_view::npos ? end_ : at;
+  }
+
+  bool ReadMarkup() {
+    if (StartsWith("<!--")) return ReadDelimited(NodeKind::kComment, 4, "-->");
+    if (StartsWith("<![CDATA[")) {
+      if (open_.empty()) result_.clean = false;
+      return ReadDelimited(NodeKind::kCData, 9, "]]>");
+    }
+    if (StartsWith("<?")) return ReadDelimited(NodeKind::kInstruction, 2, "?>");
+    if (StartsWith("<!")) return ReadDeclaration();
+    if (StartsWith("</")) return ReadEndTag();
+    return ReadStartTag();
+  }
+
+  bool ReadDelimited(NodeKind kind, size_t openSize, const char* close) {
+    const size_t at = Find(close, pos_ + openSize);
+    if (at == end_) {
+      TakeRestAsText();
+      return true;
+    }
+    const size_t stop = at + std::strlen(close);
+    AddText(pos_, stop, kind);
+    pos_ = stop;
+    return true;
+  }
+
+  // <!DOCTYPE ...>, with an internal subset in brackets.
+  bool ReadDeclaration() {
+    if (!open_.empty()) result_.clean = false;
+    int depth = 0;
+    for (size_t i = pos_ + 2; i < end_; ++i) {
+      if (s_[i] == '[') ++depth;
+      if (s_[i] == ']' && depth > 0) --depth;
+      if (s_[i] == '>' && depth == 0) {
+        AddText(pos_, i + 1, NodeKind::kDeclaration);
+        pos_ = i + 1;
+        return true;
+      }
+    }
+    TakeRestAsText();
+    return true;
+  }
+
+  bool ReadStartTag() {
+    const size_t nameBegin = pos_ + 1;
+    if (nameBegin >= end_ || !StartsName(s_[nameBegin])) return false;
+    size_t i = nameBegin;
+    while (i < end_ && !EndsName(s_[i])) ++i;
+    const size_t nameEnd = i;
+    char quote = 0;
+    for (; i < end_; ++i) {
+      const char c = s_[i];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      } else if (c == '<') {
+        return false;  // a tag never holds '<' outside a quoted value
+      }
+    }
+    if (i >= end_) {
+      TakeRestAsText();
+      return true;
+    }
+    AddElement(nameBegin, nameEnd, i);
+    return true;
+  }
+
+  void AddElement(size_t nameBegin, size_t nameEnd, size_t close) {
+    const bool selfClosing = close > nameEnd && s_[close - 1] == '/';
+    size_t tailBegin = selfClosing ? close - 1 : close;
+    while (tailBegin > nameEnd && IsWhite(s_[tailBegin - 1])) --tailBegin;
+    const int node = doc_.NewNode(NodeKind::kElement, Span{pos_, tailBegin - pos_});
+    Node& element = doc_.nodes[node];
+    element.kind = NodeKind::kElement;
+    element.selfClosing = selfClosing;
+    element.tail = Span{tailBegin, close + 1 - tailBegin};
+    element.nameSize = nameEnd - nameBegin;
+    doc_.AppendChild(Container(), node);
+    if (open_.empty()) ++result_.topElements;
+    if (!selfClosing) open_.push_back(node);
+    pos_ = close + 1;
+  }
+
+  bool ReadEndTag() {
+    const size_t nameBegin = pos_ + 2;
+    size_t i = nameBegin;
+    while (i < end_ && !EndsName(s_[i])) ++i;
+    const std::string_view name(s_ + nameBegin, i - nameBegin);
+    while (i < end_ && IsWhite(s_[i])) ++i;
+    if (i >= end_ || s_[i] != '>') return false;
+    const size_t stop = i + 1;
+    size_t depth = open_.size();
+    while (depth > 0 && doc_.Name(open_[depth - 1]) != name) --depth;
+    if (depth == 0) {  // an end tag that closes nothing
+      result_.clean = false;
+      AddText(pos_, stop);
+    } else {
+      // Elements left open inside the one closed here have no end tag of their own.
+      if (depth != open_.size()) result_.clean = false;
+      doc_.nodes[open_[depth - 1]].end = Span{pos_, stop - pos_};
+      open_.resize(depth - 1);
+    }
+    pos_ = stop;
+    return true;
+  }
+
+  Impl& doc_;
+  const char* s_;
+  size_t pos_;
+  size_t end_;
+  int container_;
+  std::vector<int> open_;  // elements whose end tag is still ahead
+  ParseResult result_;
+};
+
+XmlDocument::Impl::ParseResult XmlDocument::Impl::Parse(size_t begin, size_t end, int container) {
+  return Parser(*this, begin, end, container).Run();
+}
+
+std::string XmlDocument::Impl::Text() const {
+  std::string out;
+  out.reserve(store.size());
+  int node = nodes[kDocumentNode].firstChild;
+  while (node != kNone) {
+    const Node& n = nodes[node];
+    out.append(store, n.text.offset, n.text.size);
+    if (n.kind == NodeKind::kElement) {
+      out.append(store, n.tail.offset, n.tail.size);
+      if (n.firstChild != kNone) {
+        node = n.firstChild;
+        continue;
+      }
+      out.append(store, n.end.offset, n.end.size);
+    }
+    // Up to the nearest ancestor with a next sibling, closing the elements passed.
+    while (node != kNone && nodes[node].next == kNone) {
+      node = nodes[node].parent;
+      if (node == kDocumentNode) return out;
+      out.append(store, nodes[node].end.offset, nodes[node].end.size);
+    }
+    node = nodes[node].next;
+  }
+  return out;
+}
+
+XmlDocument::XmlDocument() : impl_(new Impl) {}
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::LoadText(const char* text) {
+  Impl& d = *impl_;
+  d.store.assign(text == nullptr ? "" : text);
+  d.Reset();
+  d.nodes.reserve(d.store.size() / 16 + 4);
+  const Impl::ParseResult result = d.Parse(0, d.store.size(), kDocumentNode);
+  return result.clean && result.topElements == 1;
+}
+
+bool XmlDocument::FindNextElement(const char* name) {
+  Impl& d = *impl_;
+  if (name == nullptr) return false;
+  const std::string_view wanted(name);
+  int node = d.current == kNone ? d.nodes[d.parent].firstChild : d.nodes[d.current].next;
+  for (; node != kNone; node = d.nodes[node].next) {
+    if (d.nodes[node].kind == NodeKind::kElement && d.Name(node) == wanted) {
+      d.current = node;
+      d.child = kNone;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool XmlDocument::EnterElement() {
+  Impl& d = *impl_;
+  if (d.current == kNone) return false;
+  d.parent = d.current;
+  d.current = (d.child != kNone && d.nodes[d.child].parent == d.parent) ? d.child : kNone;
+  d.child = kNone;
+  return true;
+}
+
+bool XmlDocument::LeaveElement() {
+  Impl& d = *impl_;
+  if (d.parent == kDocumentNode) return false;
+  d.child = d.current;
+  d.current = d.parent;
+  d.parent = d.nodes[d.parent].parent;
+  return true;
+}
+
+std::string XmlDocument::GetAttribute(const char* name) const {
+  const Impl& d = *impl_;
+  if (name == nullptr || d.current == kNone) return {};
+  const std::string_view tag = d.View(d.nodes[d.current].text);
+  AttributePlace place;
+  if (!FindAttribute(tag, d.nodes[d.current].nameSize, name, &place)) return {};
+  const std::string_view value = AttributeValue(tag, place);
+  std::string out;
+  xml::AppendDecoded(value.data(), value.size(), &out);
+  return out;
+}
+
+std::string XmlDocument::GetElementText() const {
+  const Impl& d = *impl_;
+  if (d.current == kNone) return {};
+  std::string out;
+  for (int n = d.nodes[d.current].firstChild; n != kNone; n = d.nodes[n].next) {
+    const Node& node = d.nodes[n];
+    const std::string_view text = d.View(node.text);
+    switch (node.kind) {
+      case NodeKind::kElement:
+        return {};
+      case NodeKind::kText:
+        xml::AppendDecoded(text.data(), text.size(), &out);
+        break;
+      case NodeKind::kCData:
+        out.append(text.substr(9, text.size() - 12));  // between "<![CDATA[" and "]]>"
+        break;
+      default:
+        break;  // comments and processing instructions are not text
+    }
+  }
+  return out;
+}
+
+bool XmlDocument::AddElement(const char* name, const char* text) {
+  Impl& d = *impl_;
+  if (name == nullptr || *name == '\0') return false;
+  const std::string_view elementName(name);
+  const bool hasText = text != nullptr && *text != '\0';
+  const size_t start = d.store.size();
+  d.store.push_back('<');
+  d.store.append(elementName);
+  const int element = d.NewNode(NodeKind::kElement, Span{start, elementName.size() + 1});
+  d.nodes[element].nameSize = elementName.size();
+  if (hasText) {
+    d.nodes[element].tail = d.Append(">");
+    const size_t textStart = d.store.size();
+    AppendEscaped(&d.store, text, false);
+    const int content = d.NewNode(NodeKind::kText, Span{textStart, d.store.size() - textStart});
+    d.AppendChild(element, content);
+    const size_t endStart = d.store.size();
+    d.store.append("</");
+    d.store.append(elementName);
+    d.store.push_back('>');
+    d.nodes[element].end = Span{endStart, d.store.size() - endStart};
+  } else {
+    d.nodes[element].tail = d.Append("/>");
+    d.nodes[element].selfClosing = true;
+  }
+  const int lf = d.NewNode(NodeKind::kText, d.Append("\n"));
+  d.nodes[element].next = lf;
+  d.nodes[lf].next = kNone;
+  d.Insert(element, lf, true);
+  d.current = element;
+  d.child = kNone;
+  return true;
+}
+
+bool XmlDocument::AddElementWithFlags(const char* name, const char* text, int /*flags*/) {
+  return AddElement(name, text);  // callers pass 0, which is AddElement
+}
+
+XmlDocument::Element XmlDocument::CurrentElement() const {
+  return impl_->current == kNone ? kNoElement : impl_->current;
+}
+
+bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* value,
+                                 int /*flags*/) {
+  Impl& d = *impl_;
+  if (!d.IsElement(element) || name == nullptr || *name == '\0') return false;
+  std::string quoted = "\"";
+  AppendEscaped(&quoted, value == nullptr ? "" : value, true);
+  quoted.push_back('"');
+  const std::string tag(d.View(d.nodes[element].text));
+  AttributePlace place;
+  std::string updated;
+  if (FindAttribute(tag, d.nodes[element].nameSize, name, &place)) {
+    // An existing attribute keeps its place; only its value is rewritten.
+    const size_t cut = place.hasValue ? place.valueBegin : place.nameEnd;
+    updated = tag.substr(0, cut) + (place.hasValue ? "" : "=") + quoted + tag.substr(place.valueEnd);
+  } else {
+    updated = tag + " " + name + "=" + quoted;
+  }
+  d.nodes[element].text = d.Append(updated);
+  return true;
+}
+
+bool XmlDocument::AddXmlFragment(const char* text) {
+  Impl& d = *impl_;
+  const size_t begin = d.store.size();
+  d.store.append(text == nullptr ? "" : text);
+  const size_t end = d.store.size();
+  const int container = d.NewNode(NodeKind::kDocument, Span{});
+  const Impl::ParseResult result = d.Parse(begin, end, container);
+  if (!result.clean || result.topElements == 0) {
+    d.nodes.resize(static_cast<size_t>(container));
+    if (begin == end) return false;
+    const int raw = d.NewNode(NodeKind::kText, Span{begin, end - begin});
+    d.Insert(raw, raw, false);
+    return false;
+  }
+  // From the first top-level element to the last one; what stands around them is dropped.
+  int first = d.nodes[container].firstChild;
+  while (d.nodes[first].kind != NodeKind::kElement) first = d.nodes[first].next;
+  int last = d.nodes[container].lastChild;
+  while (d.nodes[last].kind != NodeKind::kElement) last = d.nodes[last].prev;
+  const int lf = d.NewNode(NodeKind::kText, d.Append("\n"));
+  d.nodes[last].next = lf;
+  d.nodes[lf].next = kNone;
+  d.Insert(first, lf, true);
+  d.current = first;
+  d.child = kNone;
+  return result.topElements == 1;
+}
+
+std::string XmlDocument::GetDocumentText() const { return impl_->Text(); }
+
+}  // namespace zv
