@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/convert.h"
+#include "util/crt.h"
+
 namespace zv {
 namespace logdetail {
 
@@ -100,24 +103,6 @@ std::string MaskElement(const std::string& text, const std::string& name) {
   return out;
 }
 
-std::string HexUpper(const unsigned char* bytes, size_t length) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex(2 * length, '0');
-  for (size_t i = 0; i < length; ++i) {
-    hex[2 * i] = kDigits[bytes[i] >> 4];
-    hex[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-  }
-  return hex;
-}
-
-// The C run-time generator of the host's compiler (seed, then one draw), kept per thread.
-thread_local uint32_t randState = 1;
-void SeedRandom(uint32_t seed) { randState = seed; }
-int DrawRandom() {
-  randState = randState * 214013u + 2531011u;
-  return static_cast<int>((randState >> 16) & 0x7FFF);
-}
-
 std::string FileNameOf(const std::string& path, size_t* cut) {
   *cut = path.rfind(platform::PathSeparator());
   return *cut == std::string::npos ? std::string() : path.substr(*cut + 1);
@@ -162,7 +147,7 @@ std::string ScrambledEntryText(const char* text) {
   size_t length = 0;
   ScrambleLogText(reinterpret_cast<const unsigned char*>(masked.data()), masked.size(),
                   reinterpret_cast<unsigned char*>(&scrambled[0]), &length);
-  return kScrambledMarker + HexUpper(reinterpret_cast<const unsigned char*>(scrambled.data()), length);
+  return kScrambledMarker + BytesToHex(reinterpret_cast<const unsigned char*>(scrambled.data()), length);
 }
 
 std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
@@ -313,9 +298,10 @@ void PruneLogFiles() {
 }
 
 void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength) {
-  // Seeded with the time in seconds: texts scrambled within one second share their row.
-  logdetail::SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
-  const int row = logdetail::DrawRandom() % static_cast<int>(logdetail::kRowCount);
+  // Seeded with the time in seconds: texts scrambled within one second share their row. The
+  // seed is the thread's one C run-time generator state, which later draws continue from.
+  CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
+  const int row = CrtRand() % static_cast<int>(logdetail::kRowCount);
   logdetail::ScrambleWithRow(row, text, length, out);
   if (outLength) *outLength = length + 2;
 }
