@@ -8,6 +8,7 @@
 
 #include "util/convert.h"
 #include "util/crt.h"
+#include "util/sm3.h"
 
 namespace zv {
 namespace logdetail {
@@ -148,6 +149,20 @@ std::string ScrambledEntryText(const char* text) {
   ScrambleLogText(reinterpret_cast<const unsigned char*>(masked.data()), masked.size(),
                   reinterpret_cast<unsigned char*>(&scrambled[0]), &length);
   return kScrambledMarker + BytesToHex(reinterpret_cast<const unsigned char*>(scrambled.data()), length);
+}
+
+std::string ReceivedRequestText(const char* request) {
+  const size_t length = request ? std::strlen(request) : 0;
+  Sm3Context sm3;
+  Sm3Init(&sm3);
+  constexpr size_t kChunk = 1 << 30;  // the hash takes int counts
+  for (size_t done = 0; done < length; done += kChunk) {
+    const size_t count = length - done < kChunk ? length - done : kChunk;
+    Sm3Update(&sm3, reinterpret_cast<const unsigned char*>(request) + done, static_cast<int>(count));
+  }
+  unsigned char digest[32];
+  Sm3Final(&sm3, digest);
+  return "length " + std::to_string(length) + " sm3 " + BytesToHex(digest, sizeof digest);
 }
 
 std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
@@ -323,8 +338,7 @@ void LogScrambled(const char* tag, const char* text) {
 
 void LogRequestReceived(const char* tag, const char* request) {
   try {
-    const size_t length = request ? std::strlen(request) : 0;
-    LogScrambled(tag, ("length " + std::to_string(length)).c_str());
+    LogScrambled(tag, logdetail::ReceivedRequestText(request).c_str());
   } catch (...) {
   }
 }
