@@ -1,7 +1,9 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -541,6 +543,7 @@ TEST_F(EmuDeviceTest, MalformedTextsNeverCrashAndAreRefused) {
   EXPECT_EQ(api_.WriteCommonData(&huge[0]), -1);
 }
 
+#if !defined(_WIN32)
 // A fresh copy of the library file is a fresh device library, as in another process.
 bool RunInChild(const std::string& library, const std::string& state,
                 bool (*body)(EmuDeviceApi&)) {
@@ -603,5 +606,26 @@ TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
   std::remove((dir + "/second.so").c_str());
   rmdir(dir.c_str());
 }
+
+// A state file the device cannot read is put aside, not overwritten.
+bool ReadClock(EmuDeviceApi& api) {
+  char io[8192];
+  return api.OpenApp(1, io) == 0 && api.GetClock(io) == 0 && std::string(io) == "20261215093000";
+}
+
+TEST_F(EmuDeviceTest, UnreadableStateIsKeptAside) {
+  char dir_template[] = "/tmp/zvemu_bad_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, state = dir + "/device.state";
+  std::ofstream(state) << "device.sksbbh = 12\n";
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/copy.so"));
+  EXPECT_TRUE(RunInChild(dir + "/copy.so", state, ReadClock));
+  std::ifstream bad(state + ".bad");
+  std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "device.sksbbh = 12\n");
+  for (const char* name : {"/device.state", "/device.state.bad", "/copy.so"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
+#endif
 
 }  // namespace

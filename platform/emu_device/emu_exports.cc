@@ -92,7 +92,13 @@ void EnsureLoaded(Library& lib) {
     std::string text = ReadFile(lib.state_path, &found);
     std::string error;
     DeviceState saved;
-    if (found && ParseState(text, &saved, &error)) state = saved;
+    if (found && ParseState(text, &saved, &error)) {
+      state = saved;
+    } else if (found) {
+      // An unreadable state is kept aside for inspection rather than overwritten.
+      ReplaceFile(lib.state_path, lib.state_path + ".bad");
+      found = false;
+    }
   }
   lib.engine.Reset(state);
   if (found) lib.engine.clear_dirty();
