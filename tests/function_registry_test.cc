@@ -13,6 +13,8 @@ namespace {
 
 TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
   const std::vector<std::pair<std::string, std::string>> want = {
+      {"FPGX", "发票更新"},
+      {"FPSC", "发票上传"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
   };
