@@ -289,9 +289,10 @@ int Engine::GenerateInsideAuth(const std::string& server_rand, std::string* out)
   return 0;
 }
 
-int Engine::CheckSecureText(const std::string& text) {
+int Engine::CheckSecureText(const std::string& text, bool may_be_empty) {
   if (int r = RequirePin()) return r;
-  return text.empty() || !IsEvenHex(text) ? Refuse(kBadLength) : 0;
+  if (text.empty()) return may_be_empty ? 0 : Refuse(kBadLength);
+  return IsEvenHex(text) ? 0 : Refuse(kBadLength);
 }
 
 // A stand-in for the device's block cipher: a key stream from the device key, so that the

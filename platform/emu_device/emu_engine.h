@@ -51,7 +51,9 @@ class Engine {
   int WriteCommonData(const std::string& text);
   int GetRand(unsigned bytes, std::string* out);
   int GenerateInsideAuth(const std::string& server_rand, std::string* out);
-  int CheckSecureText(const std::string& text);
+  // Secure commands and key updates: even-length hex. An empty secure command does nothing,
+  // since the remote change sends its second command of a type also when it has none.
+  int CheckSecureText(const std::string& text, bool may_be_empty);
   int DataEnDecrypt(unsigned mode, const unsigned char* in, unsigned long length,
                     unsigned char* out);
 
