@@ -7,18 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "util/text_pair.h"
+
 namespace zv {
 
 class XmlDocument;
 class RecordReader;
 class RecordWriter;
-
-struct TextPair {
-  TextPair() = default;
-  TextPair(std::string a, std::string b) : first(std::move(a)), second(std::move(b)) {}
-  std::string first;
-  std::string second;
-};
 
 // One invoice line; hsdj and hsje serve the roll codec only.
 struct InvoiceItem {

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "framework/zv_function.h"
+#include "handlers/zv_sksbjc.h"
+#include "handlers/zv_sksbxxcx.h"
 
 namespace zv {
 
@@ -22,8 +24,10 @@ ZV_Function* Create() {
   }
 }
 
-// In registration order; each code once.
+// In registration order; each code once. The comment is the one its response carries.
 const HandlerEntry kHandlers[] = {
+    {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
+    {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {nullptr, nullptr, nullptr},  // end
 };
 

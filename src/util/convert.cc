@@ -23,13 +23,19 @@ constexpr size_t kCheckCodeDigits = 20;
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The value of a hex digit; a byte that is no hex digit reads as 0.
-unsigned Nibble(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  return 0;
-}
+// The value of each byte as a hex digit; a byte that is no hex digit reads as 0. A table,
+// because record readers call this for every character of every record.
+struct NibbleTable {
+  unsigned char value[256] = {};
+  constexpr NibbleTable() {
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<unsigned char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<unsigned char>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<unsigned char>(c - 'A' + 10);
+  }
+};
+constexpr NibbleTable kNibbles;
+
+unsigned Nibble(char c) { return kNibbles.value[static_cast<unsigned char>(c)]; }
 
 // The number of characters of text available to a reader asked for count of them.
 size_t BoundedLength(const char* text, int count) {
@@ -120,7 +126,9 @@ void TrimLeft(std::string& text) {
 }
 
 void TrimRight(std::string& text) {
-  while (!text.empty() && IsCrtSpace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  size_t end = text.size();
+  while (end > 0 && IsCrtSpace(static_cast<unsigned char>(text[end - 1]))) --end;
+  text.resize(end);
 }
 
 void Trim(std::string& text) {
@@ -189,6 +197,7 @@ std::string HexToDecText(const char* hex, int count) {
 std::string HexToText(const char* hex, int count) {
   const size_t length = BoundedLength(hex, count);
   std::string text;
+  text.reserve(length / 2);
   for (size_t pos = 0; pos + 1 < length; pos += 2) {
     const char byte = static_cast<char>(Nibble(hex[pos]) << 4 | Nibble(hex[pos + 1]));
     if (byte == '\0') break;  // fixed-width names end at their first zero byte
