@@ -1,7 +1,9 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -477,6 +479,38 @@ TEST_F(EmuDeviceTest, ManagementDataWritesReplaceTheRecords) {
   EXPECT_EQ(std::string(io_), "20261215093000");
 }
 
+TEST_F(EmuDeviceTest, RemoteChangeAndCipherCalls) {
+  ASSERT_EQ(api_.OpenApp(1, io_), 0);
+  // The data cipher serves a request that opens without the PIN.
+  unsigned char block[64], sealed[256], opened[256];
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<unsigned char>(i * 7);
+  unsigned long sealed_length = 0, opened_length = 0;
+  ASSERT_EQ(api_.DataEnDecrypt(0, block, 64, sealed, sealed_length), 0);
+  EXPECT_EQ(sealed_length, 64u);
+  EXPECT_NE(std::string(reinterpret_cast<char*>(sealed), 64), std::string(reinterpret_cast<char*>(block), 64));
+  ASSERT_EQ(api_.DataEnDecrypt(1, sealed, 64, opened, opened_length), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(opened), 64), std::string(reinterpret_cast<char*>(block), 64));
+  ASSERT_EQ(api_.GetRand(16, io_), 0);
+  std::string first = io_;
+  ASSERT_EQ(api_.GetRand(16, io_), 0);
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_NE(first, std::string(io_));
+
+  ASSERT_EQ(api_.CheckPIN(const_cast<char*>(kPin)), 0);
+  char server_rand[] = "00112233445566778899aabbccddeeff", odd[] = "abc", empty[] = "";
+  ASSERT_EQ(api_.ClientGenerateInsideAuth(server_rand, io_), 0);
+  std::string auth = io_;
+  EXPECT_EQ(auth.size(), 32u);
+  ASSERT_EQ(api_.ClientGenerateInsideAuth(server_rand, io_), 0);
+  EXPECT_EQ(std::string(io_), auth);
+  EXPECT_EQ(api_.ClientGenerateInsideAuth(odd, io_), -1);
+  EXPECT_EQ(api_.ClientExeSafeCmd(empty), 0);
+  EXPECT_EQ(api_.ClientExeSafeCmd(odd), -1);
+  EXPECT_EQ(Status(), "092401");
+  EXPECT_EQ(api_.ClientUpdateKey(empty), -1);
+  EXPECT_EQ(api_.ClientUpdateKey(server_rand), 0);
+}
+
 TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {
   ASSERT_EQ(api_.FailNext("ZV_GetClock", -1, 0xD106), 0);
   ASSERT_EQ(api_.FailNext("ZV_OpenApp", -3, 0), 0);
@@ -541,6 +575,7 @@ TEST_F(EmuDeviceTest, MalformedTextsNeverCrashAndAreRefused) {
   EXPECT_EQ(api_.WriteCommonData(&huge[0]), -1);
 }
 
+#if !defined(_WIN32)
 // A fresh copy of the library file is a fresh device library, as in another process.
 bool RunInChild(const std::string& library, const std::string& state,
                 bool (*body)(EmuDeviceApi&)) {
@@ -603,5 +638,26 @@ TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
   std::remove((dir + "/second.so").c_str());
   rmdir(dir.c_str());
 }
+
+// A state file the device cannot read is put aside, not overwritten.
+bool ReadClock(EmuDeviceApi& api) {
+  char io[8192];
+  return api.OpenApp(1, io) == 0 && api.GetClock(io) == 0 && std::string(io) == "20261215093000";
+}
+
+TEST_F(EmuDeviceTest, UnreadableStateIsKeptAside) {
+  char dir_template[] = "/tmp/zvemu_bad_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, state = dir + "/device.state";
+  std::ofstream(state) << "device.sksbbh = 12\n";
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/copy.so"));
+  EXPECT_TRUE(RunInChild(dir + "/copy.so", state, ReadClock));
+  std::ifstream bad(state + ".bad");
+  std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "device.sksbbh = 12\n");
+  for (const char* name : {"/device.state", "/device.state.bad", "/copy.so"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
+#endif
 
 }  // namespace

@@ -267,11 +267,12 @@ TEST_F(RecordHeaderTest, ReadsTheCommonFieldsOfAHandWrittenRecord) {
 TEST_F(RecordHeaderTest, SignsTheAmountsOfRedKindsUnlessTheyAreZero) {
   std::string body = PositiveRecordBody("01", "044031900110" "00000099");
   body.replace(22 - 14, 12, "000000000000");
+  body.replace(270 - 14, 12, "000000000064");
   std::string record = Framed("01", body);
   ASSERT_EQ(codec.ParseDeviceInvoice(record.c_str()), 0);
   EXPECT_EQ(codec.hjje, "0.00");
   EXPECT_EQ(codec.hjse, "-1.23");
-  EXPECT_EQ(codec.ykfsje, "0.00");
+  EXPECT_EQ(codec.ykfsje, "1.00");  // the credited amount is never signed
   EXPECT_EQ(codec.yfpdm, "044031900110");
   EXPECT_EQ(codec.yfphm, "00000099");
 

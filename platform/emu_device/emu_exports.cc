@@ -92,7 +92,13 @@ void EnsureLoaded(Library& lib) {
     std::string text = ReadFile(lib.state_path, &found);
     std::string error;
     DeviceState saved;
-    if (found && ParseState(text, &saved, &error)) state = saved;
+    if (found && ParseState(text, &saved, &error)) {
+      state = saved;
+    } else if (found) {
+      // An unreadable state is kept aside for inspection rather than overwritten.
+      ReplaceFile(lib.state_path, lib.state_path + ".bad");
+      found = false;
+    }
   }
   lib.engine.Reset(state);
   if (found) lib.engine.clear_dirty();
@@ -345,12 +351,12 @@ int ZV_ClientGenerateInsideAuth(char* server_rand, char* out) {
 
 int ZV_ClientExeSafeCmd(char* command) {
   return Call("ZV_ClientExeSafeCmd", nullptr,
-              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(command)); });
+              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(command), true); });
 }
 
 int ZV_ClientUpdateKey(char* gxmymw) {
   return Call("ZV_ClientUpdateKey", nullptr,
-              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(gxmymw)); });
+              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(gxmymw), false); });
 }
 
 int ZV_GetLastErr(char* out) {

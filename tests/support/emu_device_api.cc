@@ -1,14 +1,37 @@
 #include "support/emu_device_api.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace zvtest {
 
 namespace {
 
+void* OpenLibrary(const std::string& path, std::string* error) {
+#if defined(_WIN32)
+  void* handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  if (!handle) *error = "cannot load " + path;
+#else
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) *error = dlerror();
+#endif
+  return handle;
+}
+
+void* Symbol(void* handle, const char* name) {
+#if defined(_WIN32)
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+#else
+  return dlsym(handle, name);
+#endif
+}
+
 template <typename F>
 bool Bind(void* handle, const char* name, F* target, std::string* error) {
-  void* symbol = dlsym(handle, name);
+  void* symbol = Symbol(handle, name);
   if (!symbol) {
     *error = std::string("missing ") + name;
     return false;
@@ -19,14 +42,17 @@ bool Bind(void* handle, const char* name, F* target, std::string* error) {
 
 }  // namespace
 
-std::string EmuDevicePath() { return std::string(ZV_BUILD_LIB_DIR) + "/libTaxZovoBase.so"; }
+std::string EmuDevicePath() {
+#if defined(_WIN32)
+  return std::string(ZV_BUILD_LIB_DIR) + "/TaxZovoBase.dll";
+#else
+  return std::string(ZV_BUILD_LIB_DIR) + "/libTaxZovoBase.so";
+#endif
+}
 
 bool LoadEmuDevice(const std::string& path, EmuDeviceApi* api, std::string* error) {
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) {
-    *error = dlerror();
-    return false;
-  }
+  void* h = OpenLibrary(path, error);
+  if (!h) return false;
   api->handle = h;
   bool ok = Bind(h, "ZV_OpenApp", &api->OpenApp, error) && Bind(h, "ZV_CloseApp", &api->CloseApp, error) &&
             Bind(h, "ZV_CheckPIN", &api->CheckPIN, error) && Bind(h, "ZV_ModifyPIN", &api->ModifyPIN, error) &&
