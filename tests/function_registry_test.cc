@@ -13,6 +13,9 @@ namespace {
 
 TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
   const std::vector<std::pair<std::string, std::string>> want = {
+      {"FPCX", "发票查询"},
+      {"FPGX", "发票更新"},
+      {"FPSC", "发票上传"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
   };
