@@ -479,7 +479,7 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
                 static_cast<unsigned>((body.size() + kSkmChars) / 2));
   const std::string record = lead + body + std::string(kSkmChars, '0');
   const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
-  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm;
+  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm, keptBuyer = ghdwsbh;
   const uint8_t keptStatus = StatusByte;
   const int keptLength = RecordLength;
 
@@ -493,6 +493,9 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
     yfpdm = keptYfpdm;
     yfphm = keptYfphm;
   }
+  // A buyer without a tax number reads back empty and signs as zeros either way; the device
+  // keeps receiving the zeros the caller sent.
+  if (ghdwsbh.empty()) ghdwsbh = keptBuyer;
   skm = keptSkm;
   jym = keptJym;
   qmz = keptQmz;
