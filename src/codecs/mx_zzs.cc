@@ -1,6 +1,7 @@
 #include "codecs/mx_zzs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -105,7 +106,7 @@ size_t LinesOf(int count, size_t listSize) {
   return count > 0 ? std::min(static_cast<size_t>(count), listSize) : 0;
 }
 
-// Rounds a signed line rate as the signed text has always carried it.
+// A line rate of exactly 0.015 is signed as 0.02: stored signatures were made over that form.
 std::string SignRate(const std::string& sl) {
   return sl == "0.015" ? std::string("0.02") : FormatDecimals(sl, 2);
 }
@@ -184,7 +185,7 @@ void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& li
 void SkipOilBlock(RecordReader& reader) {
   int32_t entries = reader.Hex(2);
   if (entries < 0) {
-    reader.Require(reader.Limit() + 1);  // a negative entry count has no layout
+    reader.Require(SIZE_MAX);  // a negative entry count has no layout: the cursor fails
     return;
   }
   reader.Skip(2);
