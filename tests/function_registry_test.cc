@@ -14,6 +14,8 @@ namespace {
 TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
   const std::vector<std::pair<std::string, std::string>> want = {
       {"FPGX", "发票更新"},
+      {"FPKJ", "发票开具"},
+      {"FPQMYQ", "发票签名验签"},
       {"FPSC", "发票上传"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},

@@ -5,6 +5,8 @@
 
 #include "framework/zv_function.h"
 #include "handlers/zv_fpgx.h"
+#include "handlers/zv_fpkj.h"
+#include "handlers/zv_fpqmyq.h"
 #include "handlers/zv_fpsc.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbxxcx.h"
@@ -29,6 +31,8 @@ ZV_Function* Create() {
 // In registration order; each code once. The comment is the one its response carries.
 const HandlerEntry kHandlers[] = {
     {"FPGX", &Create<ZV_Fpgx>, "发票更新"},
+    {"FPKJ", &Create<ZV_Fpkj>, "发票开具"},
+    {"FPQMYQ", &Create<ZV_Fpqmyq>, "发票签名验签"},
     {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
