@@ -80,7 +80,7 @@ std::string InvoiceFields(const TestInvoice& v) {
   xml += Element("zhsl", v.zhsl) + Element("hjje", v.hjje) + Element("hjse", v.hjse) +
          Element("jshj", v.jshj) + Element("bz", "备注") + Element("skr", "收款人") +
          Element("fhr", "复核人") + Element("kpr", "开票人") + Element("jmbbh", "") +
-         Element("zyspmc", "") + Element("spsm", "") + Element("qdbz", "0") + Element("ssyf", "202612") +
+         Element("zyspmc", "") + Element("spsm", "") + Element("qdbz", v.qdbz) + Element("ssyf", "202612") +
          Element("kpjh", "0") + Element("tzdbh", v.tzdbh) + Element("yfpdm", v.yfpdm) +
          Element("yfphm", v.yfphm) + Element("qmcs", "");
   return xml;

@@ -19,7 +19,7 @@ struct TestInvoice {
   std::string ghdwsbh = "91310000MA1K000002";
   std::string ghdwmc = "上海购方贸易有限公司";
   std::vector<InvoiceLine> lines;
-  std::string zhsl = "0.13", hjje, hjse, jshj;
+  std::string zhsl = "0.13", hjje, hjse, jshj, qdbz = "0";
   std::string tzdbh, yfpdm, yfphm;
 };
 
