@@ -131,7 +131,10 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::string MaskLogText(const std::string& text) {
   std::string masked = text;
-  for (const char* name : kMaskedElements) masked = MaskElement(masked, name);
+  for (const char* name : kMaskedElements) {
+    // Most texts hold none of the names: one search each, no copy.
+    if (masked.find(std::string("<") + name) != std::string::npos) masked = MaskElement(masked, name);
+  }
   return masked;
 }
 
