@@ -55,21 +55,24 @@ int64_t ZV_Fpkj::Execute() {
   if (QmfsValue != 1 && !Device.VerifyCertPin(certpwd)) return CopyDeviceError();
   // The seller named in the invoice must be the taxpayer of this device.
   if (CompareDeviceNumber(sksbbh) != 0 || CompareTaxNumber(xhdwsbh) != 0) return ErrorCode;
+  if (PrepareInvoice() != 0 || CheckInvoiceNumbers() != 0 || IssueOnDevice() != 0) return ErrorCode;
+  // With qmfs 1 the invoice stays unsigned and its qmz empty.
+  if (QmfsValue != 1 && SignIssued() != 0) return ErrorCode;
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+// The device's data into the invoice, dated by the device clock read at open; the type
+// selected before the codec's own checks, the digit counts copied before the record is built.
+int64_t ZV_Fpkj::PrepareInvoice() {
   Codec->SetKpjh(Device.kpjh);
-  Codec->SetKprqKpsj(Device.ClockDate, Device.ClockTime);  // dated by the device clock
+  Codec->SetKprqKpsj(Device.ClockDate, Device.ClockTime);
   Codec->SetSwjg(Device.swjgmc, Device.swjgdm);
   if (SelectInvoiceType(fplxdm) != 0) return ErrorCode;
   if (Codec->CheckInvoice() != 0) return CopyCodecError();
   Codec->SetSksbbh(Device.sksbbh);
   Codec->CodeDigits = Device.CodeDigits;
   Codec->NumberDigits = Device.NumberDigits;
-  if (CheckInvoiceNumbers() != 0 || IssueOnDevice() != 0) return ErrorCode;
-  if (QmfsValue == 1) {
-    DeviceLibrary().CloseApp();
-    return 0;
-  }
-  if (SignIssued() != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
   return 0;
 }
 
