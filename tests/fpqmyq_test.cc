@@ -138,6 +138,13 @@ TEST_F(FpqmyqTest, TamperedRecordFailsVerification) {
   EXPECT_EQ(zv::test::Call(FpqmyqRequest(Request("00000001", "1"))), FpqmyqSuccess(qmz));
 }
 
+// An unsigned invoice has no signature in its record: verification fails, it is no success.
+TEST_F(FpqmyqTest, InvoiceNeverSignedFailsVerification) {
+  Issue("00000001", "1");
+  EXPECT_EQ(zv::test::Call(FpqmyqRequest(Request("00000001", "1"))),
+            FpqmyqFailure("00001050", "发票数据验签时异常签名验证失败"));
+}
+
 // The device has issued the invoice when signing or storing the signature fails: the request
 // answers that failure, and the invoice, found again by its number, is signed afterwards.
 TEST_F(FpqmyqTest, IssuedInvoiceWhoseSigningFailedIsSignedLater) {
