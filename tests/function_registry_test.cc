@@ -19,6 +19,8 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"FPQMYQ", "发票签名验签"},
       {"FPSC", "发票上传"},
       {"FPZF", "发票作废"},
+      {"KLBG", "口令变更"},
+      {"XSZMW", "写时钟密文"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},

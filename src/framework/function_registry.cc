@@ -10,9 +10,11 @@
 #include "handlers/zv_fpqmyq.h"
 #include "handlers/zv_fpsc.h"
 #include "handlers/zv_fpzf.h"
+#include "handlers/zv_klbg.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbxxcx.h"
 #include "handlers/zv_sltjxx.h"
+#include "handlers/zv_xszmw.h"
 
 namespace zv {
 
@@ -39,6 +41,8 @@ const HandlerEntry kHandlers[] = {
     {"FPQMYQ", &Create<ZV_Fpqmyq>, "发票签名验签"},
     {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
+    {"KLBG", &Create<ZV_Klbg>, "口令变更"},
+    {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
