@@ -22,6 +22,8 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"KLBG", "口令变更"},
       {"XSZMW", "写时钟密文"},
       {"SKSBJC", "税控设备检测"},
+      {"SKSBSJDQ", "税控设备数据读取"},
+      {"SKSBSJXR", "税控设备数据写入"},
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},
   };

@@ -12,6 +12,8 @@
 #include "handlers/zv_fpzf.h"
 #include "handlers/zv_klbg.h"
 #include "handlers/zv_sksbjc.h"
+#include "handlers/zv_sksbsjdq.h"
+#include "handlers/zv_sksbsjxr.h"
 #include "handlers/zv_sksbxxcx.h"
 #include "handlers/zv_sltjxx.h"
 #include "handlers/zv_xszmw.h"
@@ -44,6 +46,8 @@ const HandlerEntry kHandlers[] = {
     {"KLBG", &Create<ZV_Klbg>, "口令变更"},
     {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
+    {"SKSBSJDQ", &Create<ZV_Sksbsjdq>, "税控设备数据读取"},
+    {"SKSBSJXR", &Create<ZV_Sksbsjxr>, "税控设备数据写入"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
     {nullptr, nullptr, nullptr},  // end
