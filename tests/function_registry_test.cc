@@ -28,6 +28,9 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},
       {"TJXXCX", "统计信息查询"},
+      {"ZSKLXG", "证书口令修改"},
+      {"ZSKLYZ", "证书口令验证"},
+      {"ZSXXCX", "证书信息查询"},
   };
   int count = 0;
   const HandlerEntry* entries = RegisteredHandlers(&count);
