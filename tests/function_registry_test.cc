@@ -28,6 +28,8 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},
       {"TJXXCX", "统计信息查询"},
+      {"YCBGQQ", "远程变更请求"},
+      {"YCBGXP", "远程变更写盘"},
       {"ZSKLXG", "证书口令修改"},
       {"ZSKLYZ", "证书口令验证"},
       {"ZSXXCX", "证书信息查询"},

@@ -18,6 +18,8 @@
 #include "handlers/zv_sltjxx.h"
 #include "handlers/zv_tjxxcx.h"
 #include "handlers/zv_xszmw.h"
+#include "handlers/zv_ycbgqq.h"
+#include "handlers/zv_ycbgxp.h"
 #include "handlers/zv_ysclbcx.h"
 #include "handlers/zv_zsklxg.h"
 #include "handlers/zv_zsklyz.h"
@@ -57,6 +59,8 @@ const HandlerEntry kHandlers[] = {
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
     {"TJXXCX", &Create<ZV_Tjxxcx>, "统计信息查询"},
+    {"YCBGQQ", &Create<ZV_Ycbgqq>, "远程变更请求"},
+    {"YCBGXP", &Create<ZV_Ycbgxp>, "远程变更写盘"},
     {"ZSKLXG", &Create<ZV_Zsklxg>, "证书口令修改"},
     {"ZSKLYZ", &Create<ZV_Zsklyz>, "证书口令验证"},
     {"ZSXXCX", &Create<ZV_Zsxxcx>, "证书信息查询"},
