@@ -22,6 +22,7 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"KLBG", "口令变更"},
       {"XSZMW", "写时钟密文"},
       {"YSCLBCX", "已上传列表查询"},
+      {"SJJJM", "数据加解密"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBSJDQ", "税控设备数据读取"},
       {"SKSBSJXR", "税控设备数据写入"},

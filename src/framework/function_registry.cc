@@ -11,6 +11,7 @@
 #include "handlers/zv_fpsc.h"
 #include "handlers/zv_fpzf.h"
 #include "handlers/zv_klbg.h"
+#include "handlers/zv_sjjjm.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbsjdq.h"
 #include "handlers/zv_sksbsjxr.h"
@@ -53,6 +54,7 @@ const HandlerEntry kHandlers[] = {
     {"KLBG", &Create<ZV_Klbg>, "口令变更"},
     {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
     {"YSCLBCX", &Create<ZV_Ysclbcx>, "已上传列表查询"},
+    {"SJJJM", &Create<ZV_Sjjjm>, "数据加解密"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBSJDQ", &Create<ZV_Sksbsjdq>, "税控设备数据读取"},
     {"SKSBSJXR", &Create<ZV_Sksbsjxr>, "税控设备数据写入"},
