@@ -245,8 +245,8 @@ class BuildSequence {
     if (current_.empty()) return;
     ASSERT_TRUE(doc_.EnterElement());
     ancestors_.push_back(current_);
-    current_ = remembered_.empty() || remembered_.back().first != current_ ? std::string()
-                                                                           : remembered_.back().second;
+    const bool remembers = !remembered_.empty() && remembered_.back().first == current_;
+    current_ = remembers ? remembered_.back().second : std::string();
     remembered_.clear();
   }
 
@@ -625,7 +625,8 @@ TEST(XmlWellFormed, TableAndTextKeptUnchanged) {
   };
   const Case cases[] = {
       {"one element", "<a/>", true},
-      {"declaration, comments and white space around", "<?xml version=\"1.0\"?>\r\n<!--c-->\n<a>x</a>\n<!--d-->\n", true},
+      {"declaration, comments and white space around",
+       "<?xml version=\"1.0\"?>\r\n<!--c-->\n<a>x</a>\n<!--d-->\n", true},
       {"doctype with internal subset", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", true},
       {"'>' inside a quoted attribute value", "<a b=\"x>y\" c='/>'><d/></a>", true},
       {"GBK element and attribute names", "<名称 属性=\"值\">文本</名称>", true},
@@ -683,6 +684,46 @@ TEST(XmlWellFormed, TruncationSweep) {
       doc.AddElement("x", "y");
       doc.AddXmlFragment(prefix.c_str());
     }
+  }
+}
+
+// Visits every element below the current level with the cursor, reading as a handler does.
+void WalkAll(XmlDocument* doc, int depth) {
+  static const char* const kNames[] = {"a", "b", "ab", "\x81\x40"};
+  for (const char* name : kNames) {
+    while (doc->FindNextElement(name)) {
+      doc->GetElementText();
+      doc->GetAttribute("a");
+      doc->GetAttribute("b");
+      if (depth < 8 && doc->EnterElement()) {
+        WalkAll(doc, depth + 1);
+        doc->LeaveElement();
+      }
+    }
+  }
+}
+
+// Random texts from the bytes that matter to the parser: no crash, no over-read, no byte changed.
+TEST(XmlWellFormed, RandomTextsKeepTheirBytes) {
+  static const char kAlphabet[] = "<>/!?-[]\"'=&#;xab \n\x81\xfe" "CDATA";
+  unsigned state = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int size = round % 40;
+    for (int i = 0; i < size; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += kAlphabet[(state >> 16) % (sizeof kAlphabet - 1)];
+    }
+    SCOPED_TRACE(text);
+    XmlDocument doc;
+    doc.LoadText(text.c_str());
+    ASSERT_EQ(doc.GetDocumentText(), text);
+    WalkAll(&doc, 0);
+    doc.AddElement("n", "v");
+    doc.EnterElement();
+    doc.AddXmlFragment(text.c_str());
+    doc.AddElement("m");
+    doc.GetDocumentText();
   }
 }
 
