@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "codecs/mx_function.h"
+#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
+#include "util/convert.h"
 
 namespace zv {
 
@@ -25,6 +28,61 @@ ZV_Function::ZV_Function() {
 }
 
 ZV_Function::~ZV_Function() = default;
+
+int64_t ZV_Function::OpenAndCheckPin(const char* pin, bool openOnly) {
+  Device.OpenApp();
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  if (openOnly) return 0;
+  Device.ReadClock();
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  std::string pinCopy = pin ? pin : "";  // the library takes a writable text
+  const int result = DeviceLibrary().CheckPIN(&pinCopy[0]);
+  if (result != 0) Device.SetDeviceError(result, 0x1006);
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  Device.ReadTaxpayerInfo();
+  if (Device.DeviceErrorCode != 0) return CopyDeviceError();
+  return 0;
+}
+
+int64_t ZV_Function::CompareDeviceNumber(const std::string& sksbbh) {
+  return sksbbh == Device.sksbbh ? 0 : SetParamError(kParamBase + 0x06);
+}
+
+int64_t ZV_Function::CompareTaxNumber(const std::string& nsrsbh) {
+  return nsrsbh == Device.nsrsbh ? 0 : SetParamError(kParamBase + 0x07);
+}
+
+int64_t ZV_Function::SelectInvoiceType(const std::string& fplxdm) {
+  Device.SelectInvoType(fplxdm);
+  return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
+}
+
+int64_t ZV_Function::CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm) {
+  auto digitsOf = [](const std::string& text, int count) {
+    return static_cast<int>(text.size()) == count && !text.empty() && text[0] != '-' &&
+           IsDigits(text.c_str(), count);
+  };
+  if (!digitsOf(fpdm, Device.CodeDigits)) return SetParamError(kParamBase + 0x15);
+  if (!digitsOf(fphm, Device.NumberDigits)) return SetParamError(kParamBase + 0x16);
+  return 0;
+}
+
+void ZV_Function::SetSuccess() {
+  ErrorCode = 0;
+  ErrorMsg = ParamMessage(kParamBase);
+}
+
+int64_t ZV_Function::CopyDeviceError() {
+  ErrorCode = Device.DeviceErrorCode;
+  ErrorMsg = Device.DeviceErrorMsg;
+  return ErrorCode;
+}
+
+int64_t ZV_Function::CopyCodecError(const ZV_MxFunction& codec) {
+  ErrorCode = codec.ErrorCode;
+  ErrorMsg = codec.ErrorMsg;
+  return ErrorCode;
+}
 
 int64_t ZV_Function::SetParamError(int64_t code) {
   ErrorCode = code;

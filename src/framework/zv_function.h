@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "device/czovoxx.h"
+
 namespace zv {
 
 class XmlDocument;
+class ZV_MxFunction;
 
 class ZV_Function {
  public:
@@ -20,6 +23,28 @@ class ZV_Function {
   virtual int64_t Execute() = 0;
   virtual void BuildOutput(std::string& response) = 0;
 
+  // The shared first step of the device work: open the application and, unless openOnly, read
+  // the clock, check the PIN and read the taxpayer data. Stops at the first failure, whose code
+  // and message it copies; the application stays open whatever the outcome.
+  int64_t OpenAndCheckPin(const char* pin, bool openOnly);
+
+  // The opening steps after OpenAndCheckPin: the request's numbers must equal the device's,
+  // byte for byte; then the invoice type is selected. Each returns 0 or the code it set.
+  int64_t CompareDeviceNumber(const std::string& sksbbh);
+  int64_t CompareTaxNumber(const std::string& nsrsbh);
+  int64_t SelectInvoiceType(const std::string& fplxdm);
+
+  // An invoice code (already widened to 12 digits) and number go into device texts only when
+  // they are digits of the selected type's lengths: a wrong length would shift every later
+  // field. 0, or 0x1000015 / 0x1000016.
+  int64_t CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm);
+
+  // The outcome of a fresh handler: 0 and the success text.
+  void SetSuccess();
+  // Copies the device's last failure into the outcome; returns its code.
+  int64_t CopyDeviceError();
+  // Copies a codec's failure into the outcome; returns its code.
+  int64_t CopyCodecError(const ZV_MxFunction& codec);
   // Sets ErrorCode and ErrorMsg to a request-validation code and its text; returns the code.
   int64_t SetParamError(int64_t code);
   // The shared validators: the first failing rule decides.
@@ -34,6 +59,7 @@ class ZV_Function {
   char OilCodes[kOilCodeRows][30];
   int64_t ErrorCode;  // left as the creator's zero fill left it
   std::string ErrorMsg;
+  CZovoxx Device;
 };
 
 }  // namespace zv

@@ -14,11 +14,12 @@ std::string ExecutablePath();
 // The path separator of module paths: '\\' on Windows, '/' elsewhere.
 char PathSeparator();
 
-bool PathExists(const std::string& path);
-bool MakeDirectory(const std::string& path);  // one level
-// Names (not paths) of the regular files in dir whose names begin with prefix, in name order.
+bool PathExists(const std::string& path);    // a file or a folder
+bool MakeDirectory(const std::string& path);  // one level; false when it fails or exists
+// Names (not paths) of the regular files in dir (with or without a closing separator) whose
+// names begin with prefix, in byte order of the names; folders are left out.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix);
-bool RemoveFile(const std::string& path);
+bool RemoveFile(const std::string& path);    // a file, never a folder
 
 struct LocalTime {
   int year, month, day, hour, minute, second, millisecond;
@@ -26,7 +27,7 @@ struct LocalTime {
 LocalTime Now();
 unsigned long CurrentThreadId();
 
-// The one process-wide recursive lock.
+// The one process-wide recursive lock; usable from load to exit.
 void LockProcess();
 void UnlockProcess();
 class ProcessLockGuard {
@@ -37,7 +38,8 @@ class ProcessLockGuard {
   ProcessLockGuard& operator=(const ProcessLockGuard&) = delete;
 };
 
-// Dynamic libraries: a handle, or null when the library cannot be loaded.
+// Dynamic libraries: a handle, or null when the library cannot be loaded. Libraries stay
+// loaded until the process ends.
 void* LoadLibraryFile(const std::string& path);
 void* FindFunction(void* library, const char* name);
 

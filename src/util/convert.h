@@ -17,6 +17,7 @@ std::string Number12To10(std::string text);
 std::string Number10To12(std::string text);
 
 // Hex text to numbers and text
+// Writes ceil(count / 2) bytes; an odd last digit is read alone, bytes past the text are zero.
 void HexDigitsToBytes(int count, const char* hex, unsigned char* out);
 uint64_t BytesToUInt64(const unsigned char* bytes, int count);
 uint64_t HexToUInt64(const char* hex, int count);
@@ -34,6 +35,7 @@ std::string AmountTextToHex(const char* amount, int decimals, int width);
 std::string AmountToHex(std::string amount, int decimals, int width);
 std::string TextToHex(const std::string& text, int width);
 std::string TextToHexPadded(std::string text, int byteWidth);
+// A text longer than one length byte can announce (255) is cut there, never inside a GBK character.
 std::string TextToHexWithLength(std::string text);
 
 // Checks and formatting
@@ -41,6 +43,7 @@ bool IsDigits(const char* text, int length);
 bool IsZeroText(std::string& text);
 std::string FormatDecimals(std::string number, int decimals);
 std::string RoundLastDigit(std::string decimal);
+// Any length is accepted: every complete group of eight bytes is folded.
 std::string MakeCheckCode(std::string hex);
 
 }  // namespace zv

@@ -1,5 +1,11 @@
 // The daily log beside the library. Logging never fails a request and never reports.
 #pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
 
 namespace zv {
 
@@ -11,4 +17,72 @@ void LogScrambled(const char* tag, const char* text);
 // ciphertext under the shared key would reveal what the masked entries hide.
 void LogRequestReceived(const char* tag, const char* request);
 
+// The steps behind the entries, on the process's one log.
+constexpr size_t kLogPathSize = 260;  // every path of the log, its NUL included
+void InitDllFolder();
+// Today's log file, or an empty text when no log can be written.
+void GetLogFilePath(char path[kLogPathSize]);
+void WriteLogLine(const char* path, const char* tag, const char* text);
+void InitLogFolder();
+void CreateLogFolder();
+void PruneLogFiles();
+// out holds length + 2 bytes; *outLength receives length + 2.
+void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength);
+
+namespace logdetail {
+
+// Marks a scrambled text in the log.
+extern const char kScrambledMarker[];
+// The two constant tables of the scrambling: 15 rows of which 15 columns are used, and one
+// row of 15 bytes. Exposed so that support tools and tests can read entries back.
+extern const unsigned char kScrambleRows[15][16];
+extern const unsigned char kScrambleMix[15];
+
+// The content of every PIN and password element (and of ysj) replaced by "***".
+std::string MaskLogText(const std::string& text);
+// The scrambling with its row already chosen (0 to 14); output as ScrambleLogText.
+void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out);
+// "FF99011099FF" and the upper-case hex of the scrambled bytes of the masked text.
+std::string ScrambledEntryText(const char* text);
+// What the log keeps of an encrypted request: "length N sm3 " and its digest in upper hex.
+std::string ReceivedRequestText(const char* request);
+// One line as it goes into the file, CR LF at its end.
+std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
+                          const char* text);
+// prefix + "_YYYY-MM-DD.log"
+std::string LogFileName(const std::string& prefix, const platform::LocalTime& date);
+// The folder of a module path (separator included), empty unless the file is ours.
+std::string LibraryFolderOf(const std::string& modulePath);
+// Deletes the first file in name order when the folder holds eight or more with the prefix,
+// among the first 1001 it lists. True when a file was deleted.
+bool PruneFolder(const std::string& folder, const std::string& prefix);
+
+// The log of one library file: its folder, the one-time set-up, the daily file. The process
+// holds one, found from its own module; tests make their own over a temporary folder.
+class LogSite {
+ public:
+  // locateModule gives the full path of the library file (empty when unknown).
+  explicit LogSite(std::function<std::string()> locateModule)
+      : locateModule_(std::move(locateModule)) {}
+  void InitDllFolder();
+  void InitLogFolder();
+  void CreateLogFolder();
+  void PruneLogFiles();
+  // Today's file, or empty when no log can be written here.
+  std::string LogFilePath();
+  const std::string& LogFolder() const { return logFolder_; }
+
+ private:
+  std::function<std::string()> locateModule_;
+  std::string libraryFolder_;
+  std::string logFolder_;
+  std::string prefix_;
+  bool setUp_ = false;
+  bool pruned_ = false;
+};
+
+// Appends one line to the file at path (nothing when path is empty or cannot be opened).
+void WriteLine(const std::string& path, const char* tag, const char* text);
+
+}  // namespace logdetail
 }  // namespace zv

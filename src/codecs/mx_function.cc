@@ -1,0 +1,237 @@
+#include "codecs/mx_function.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "codecs/big_decimal.h"
+#include "codecs/mx_messages.h"
+#include "codecs/mx_record.h"
+#include "util/convert.h"
+#include "util/crt.h"
+
+namespace zv {
+
+ZV_MxFunction::~ZV_MxFunction() = default;
+
+void ZV_MxFunction::SetKprqKpsj(std::string date, std::string time) {
+  ssyf = date.substr(0, 6);
+  kprq = std::move(date);
+  kpsj = std::move(time);
+}
+
+void ZV_MxFunction::SetSwjg(std::string name, std::string code) {
+  swjgmc = std::move(name);
+  swjgdm = std::move(code);
+}
+
+void ZV_MxFunction::SetZfrqZfr(std::string date, std::string name) {
+  zfrq = std::move(date);
+  zfr = std::move(name);
+}
+
+void ZV_MxFunction::SetFpdmFphm(std::string code, std::string number) {
+  fpdm = std::move(code);
+  fphm = std::move(number);
+}
+
+int64_t ZV_MxFunction::SetResult(int64_t code) {
+  ErrorCode = code;
+  const char* text = code ? MxMessageText(code) : nullptr;
+  ErrorMsg = text ? text : "";
+  return code;
+}
+
+namespace {
+
+// The record's kinds 1 and 4 (a red invoice, voided or not) carry their amounts unsigned.
+bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
+
+// Assigns a field only while the cursor holds: a failed read leaves the previous value.
+void Take(const RecordReader& reader, std::string& field, std::string value) {
+  if (!reader.Failed()) field = std::move(value);
+}
+
+// The body length at 6-13 as the device writes it, read like "%8x" (an unsigned 32-bit value)
+// from the characters the text has there.
+uint32_t ReadBodyLength(const RecordReader& reader) {
+  char field[9] = {};
+  if (reader.TextLength() > 6) {
+    std::memcpy(field, reader.Text() + 6, std::min<size_t>(8, reader.TextLength() - 6));
+  }
+  unsigned int length = 0;
+  if (std::sscanf(field, "%8x", &length) != 1) return 0;
+  return length;
+}
+
+void AddByKind(TaxRateTotal& total, double amount, double tax, int kind) {
+  switch (kind) {
+    case 0: total.PositiveAmount += amount; total.PositiveTax += tax; break;
+    case 3: total.VoidedPositiveAmount += amount; total.VoidedPositiveTax += tax; break;
+    case 1: total.NegativeAmount += amount; total.NegativeTax += tax; break;
+    case 4: total.VoidedNegativeAmount += amount; total.VoidedNegativeTax += tax; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int64_t ZV_MxFunction::ReadRecordHeader(RecordReader& reader, RecordHeaderSlots& slots) {
+  if (CodeDigits <= 0) return SetResult(kMxNoCodeDigits);
+  if (NumberDigits <= 0) return SetResult(kMxNoNumberDigits);
+  if (reader.TextLength() < 4) return SetResult(kMxRecordLength);
+  StatusByte = static_cast<uint8_t>(HexToUInt64(reader.Text() + 4, 2));
+  KplxValue = StatusByte & 0x7F;
+  uint32_t bodyLength = ReadBodyLength(reader);
+  RecordLength = static_cast<int>(bodyLength);
+  uint64_t recordEnd = 14 + 2 * static_cast<uint64_t>(bodyLength);
+  if (reader.TextLength() < recordEnd) return SetResult(kMxRecordLength);
+  reader.SetLimit(static_cast<size_t>(recordEnd));
+  reader.Skip(14);
+
+  const bool red = IsRedKind(KplxValue);
+  Take(reader, kprq, reader.Digits(8));
+  Take(reader, slots.Amount22, reader.Amount(red));
+  Take(reader, slots.Amount34, reader.Amount(red));
+  Take(reader, swjgdm, reader.FixedText(12));
+  Take(reader, slots.Text70, reader.FixedText(20));
+  Take(reader, slots.Text110, reader.FixedText(20));
+  Take(reader, slots.Text150, reader.FixedText(20));
+  reader.Skip(2);  // kind byte: the status byte is the one that counts
+  Take(reader, kpsj, reader.Digits(6));
+  std::string voidDate = reader.Digits(8);
+  if (IsZeroText(voidDate)) voidDate.clear();
+  Take(reader, zfrq, voidDate);
+  reader.Skip(6);
+  Take(reader, zfr, reader.FixedText(20));
+  reader.Skip(2 + 4);  // "00", "0001"
+  Take(reader, sksbbh, reader.Digits(12));
+  Take(reader, ykfsje, reader.Amount(false));
+  int32_t qmzLength = reader.Hex(4);
+  int32_t oilMarker = reader.Hex(4);
+  if (!reader.Failed()) {
+    QmzLength = qmzLength;
+    slots.OilMarker = oilMarker;
+  }
+  Take(reader, fpdm, reader.Digits(CodeDigits));
+  Take(reader, fphm, reader.Digits(NumberDigits));
+  if (KplxValue != 2) ReadReversedInvoice(reader);
+  return reader.Failed() ? SetResult(kMxRecordLength) : 0;
+}
+
+void ZV_MxFunction::ReadReversedInvoice(RecordReader& reader) {
+  std::string code = reader.Digits(CodeDigits);
+  std::string number = reader.Digits(NumberDigits);
+  if (reader.Failed()) return;
+  if (IsZeroText(code)) {
+    code.clear();
+    number.clear();
+  }
+  yfpdm = std::move(code);
+  yfphm = std::move(number);
+}
+
+int64_t ZV_MxFunction::FinishRecord(RecordReader& reader, bool storeQmz) {
+  if (reader.Failed()) return SetResult(kMxRecordLength);
+  size_t consumed = reader.Position();
+  size_t recordEnd = reader.Limit();
+  if (QmzLength >= 0 && consumed + static_cast<size_t>(QmzLength) == recordEnd) {
+    std::string signature = reader.Digits(static_cast<size_t>(QmzLength));
+    if (storeQmz) {
+      Trim(signature);
+      qmz = std::move(signature);
+    }
+  } else if (consumed != recordEnd) {
+    return SetResult(kMxRecordLength);
+  }
+  RecordLength = static_cast<int>(recordEnd);
+  return SetResult(0);
+}
+
+void ZV_MxFunction::WriteRecordHeader(RecordWriter& writer, const RecordHeaderSlots& slots,
+                                      const std::string& oilMarker) {
+  // The device record has a kind byte only for kinds 0 and 1; any other kind would move every
+  // later field two characters, so such an issuing is refused.
+  if (KplxValue != 0 && KplxValue != 1) return writer.Refuse(kMxRecordFieldRefused);
+  writer.Raw(kprq);
+  writer.Amount(slots.Amount22);
+  writer.Amount(slots.Amount34);
+  writer.FixedText(swjgdm, 12);
+  writer.FixedText(slots.Text70, 20);
+  writer.FixedText(slots.Text110, 20);
+  writer.FixedText(slots.Text150, 20);
+  writer.Raw(KplxValue == 1 ? "01" : "00");
+  writer.Raw(kpsj);
+  writer.Raw("00000000000000");  // void date and time: none at issuing
+  writer.FixedText(zfr, 20);
+  writer.Raw("00");
+  writer.Raw("0001");
+  writer.Raw(sksbbh);
+  writer.Amount(ykfsje);
+  writer.Raw("0768");
+  writer.Raw(oilMarker);
+  writer.Raw(fpdm);
+  writer.Raw(fphm);
+  if (KplxValue == 1) {
+    writer.Raw(yfpdm);
+    writer.Raw(yfphm);
+  } else {
+    writer.Raw(std::string(std::max(CodeDigits, 0) + std::max(NumberDigits, 0), '0'));
+  }
+}
+
+int64_t ZV_MxFunction::CheckBlankout(const std::string& amount, const std::string& lastDeclareDate) {
+  if (CrtAtof(amount.c_str()) != CrtAtof(hjje.c_str())) return SetResult(kMxVoidAmount);
+  if (zfrq.size() != 8) return SetResult(kMxVoidDate);
+  if (kprq.size() != 8) return SetResult(kMxIssueDate);
+  if (zfrq.compare(0, 6, kprq, 0, 6) != 0) return SetResult(kMxVoidCrossMonth);
+  if (!IsZeroText(ykfsje)) return SetResult(kMxVoidRedIssued);
+  // std::string compares bytes as unsigned values, a prefix before the longer text.
+  int order = kprq.compare(lastDeclareDate);
+  if (order < 0) return SetResult(kMxVoidDeclared);
+  if (order == 0) {
+    std::string declareTime = LastDeclareTime.size() > 8 ? LastDeclareTime.substr(8) : "";
+    if (kpsj.compare(declareTime) < 0) return SetResult(kMxVoidDeclared);
+  }
+  return SetResult(0);
+}
+
+int64_t ZV_MxFunction::BuildBlankoutData(std::string& out) {
+  std::string amount = IsBlankVoid ? "0" : (fplxdm == "005" ? jshj : hjje);
+  out = zfrq + AmountToHex(amount, 2, 12) + TextToHexPadded(zfr, 20) + fpdm + fphm;
+  return SetResult(0);
+}
+
+void ZV_MxFunction::AddTaxRateTotal(const std::string& rate, const std::string& amount,
+                                    const std::string& tax, int kind) {
+  std::string key = CrtFormatG(CrtAtof(rate.c_str()) * 100) + "%";
+  double amountValue = CrtAtof(amount.c_str());
+  double taxValue = CrtAtof(tax.c_str());
+  bool matched = false;
+  for (TaxRateTotal& total : TaxRateTotals) {
+    if (total.RateText != key) continue;
+    AddByKind(total, amountValue, taxValue, kind);
+    matched = true;
+  }
+  if (matched) return;
+  TaxRateTotal total;
+  total.RateText = key;
+  AddByKind(total, amountValue, taxValue, kind);
+  TaxRateTotals.push_back(total);
+}
+
+int64_t ZV_MxFunction::AddOilTotal(const std::string& goodsCode, const std::string& litres) {
+  CBigDecimal quantity;
+  if (!quantity.Parse(litres)) return SetResult(kMxOilQuantity);
+  for (TextPair& total : OilTotals) {
+    if (total.first != goodsCode) continue;
+    CBigDecimal before, sum;
+    if (!before.Parse(total.second) || !before.Add(sum, quantity)) return SetResult(kMxOilQuantity);
+    sum.ToString(total.second);
+    return 0;
+  }
+  OilTotals.emplace_back(goodsCode, litres);
+  return 0;
+}
+
+}  // namespace zv

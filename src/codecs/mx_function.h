@@ -1,0 +1,181 @@
+// Base of every invoice-detail codec: one invoice in its four forms (request XML, device
+// record, signed text, query group). Handlers see codecs only through this class; the slot
+// order of the virtual operations is the codec interface and must not change.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/text_pair.h"
+
+namespace zv {
+
+class XmlDocument;
+class RecordReader;
+class RecordWriter;
+
+// One invoice line; hsdj and hsje serve the roll codec only.
+struct InvoiceItem {
+  std::string fphxz, spmc, spsm, ggxh, dw, spsl, dj, je, sl, se, hsbz, hsdj, hsje, spbm, zxbm,
+      yhzcbs, slbs, zzstsgl;
+};
+
+// One line of the qtxm table.
+struct OtherItem {
+  std::string sl, je, se;
+};
+
+// Totals of one tax rate by invoice kind.
+struct TaxRateTotal {
+  std::string RateText;  // rate x 100 as "%g" and "%": "13%", "1.5%", "0%"
+  double PositiveAmount = 0, PositiveTax = 0;              // kind 0
+  double VoidedPositiveAmount = 0, VoidedPositiveTax = 0;  // kind 3
+  double NegativeAmount = 0, NegativeTax = 0;              // kind 1
+  double VoidedNegativeAmount = 0, VoidedNegativeTax = 0;  // kind 4
+};
+
+// The header positions whose contents differ by invoice type: the amounts at 22 and 34 and
+// the three 20-byte texts at 70, 110 and 150. Readers fill them, writers take them.
+struct RecordHeaderSlots {
+  std::string Amount22, Amount34;
+  std::string Text70, Text110, Text150;
+  int32_t OilMarker = 0;  // read from 286: non-zero when a refined-oil block follows
+};
+
+class ZV_MxFunction {
+ public:
+  ZV_MxFunction() = default;
+  virtual ~ZV_MxFunction();
+  ZV_MxFunction(const ZV_MxFunction&) = delete;
+  ZV_MxFunction& operator=(const ZV_MxFunction&) = delete;
+
+  // Slots 1-12. Every int64_t result is also left in ErrorCode (with its text in ErrorMsg).
+  virtual int64_t ParseInputXml(XmlDocument& doc) = 0;    // inside the request's input
+  virtual int64_t ParseInvoiceXml(XmlDocument& doc) = 0;  // an issued invoice in fpsj shape
+  virtual int64_t ParseDeviceInvoice(const char* record) = 0;
+  virtual int64_t CountTaxRates(const char* record) = 0;
+  virtual int64_t BuildSignData(std::string& out) = 0;
+  virtual int64_t BuildDeviceInvoice(std::string& out) = 0;
+  virtual int64_t BuildGroupXml(std::string& out) = 0;  // appends
+  virtual int64_t CheckInvoice() = 0;
+  virtual void ResetRecord() = 0;
+  virtual std::string GetFplxdm() = 0;
+  virtual int GetBufferSize() = 0;
+  virtual int64_t ReservedOperation() = 0;
+
+  void SetKprqKpsj(std::string date, std::string time);
+  void SetKpjh(std::string text) { kpjh = std::move(text); }
+  void SetSksbbh(std::string text) { sksbbh = std::move(text); }
+  void SetSwjg(std::string name, std::string code);
+  void SetSkm(std::string text) { skm = std::move(text); }
+  void SetQmz(std::string text) { qmz = std::move(text); }
+  void SetZfrqZfr(std::string date, std::string name);
+  void SetFpdmFphm(std::string code, std::string number);
+  void SetLastDeclareTime(std::string text) { LastDeclareTime = std::move(text); }
+  std::string GetXhdwsbh() const { return xhdwsbh; }
+  std::string GetFpdm() const { return fpdm; }
+  std::string GetFphm() const { return fphm; }
+  std::string GetSkm() const { return skm; }
+  std::string GetQmz() const { return qmz; }
+  std::string GetKprq() const { return kprq; }
+
+  // Void of an issued invoice: may the invoice held (read from its record) be voided?
+  int64_t CheckBlankout(const std::string& amount, const std::string& lastDeclareDate);
+  // The data of the device's void call: zfrq, amount, zfr, fpdm, fphm.
+  int64_t BuildBlankoutData(std::string& out);
+
+  // Adds one qtxm line (or one invoice) to TaxRateTotals under its invoice kind.
+  void AddTaxRateTotal(const std::string& rate, const std::string& amount, const std::string& tax,
+                       int kind);
+  // Adds a refined-oil quantity in litres to OilTotals under its goods code; 0 or
+  // kMxOilQuantity when the quantity is not a number the totals can hold.
+  int64_t AddOilTotal(const std::string& goodsCode, const std::string& litres);
+
+  int64_t ErrorCode = 0;
+  std::string ErrorMsg;
+  std::string kplx;
+  std::string tspz;
+  std::string xhdwsbh, xhdwmc, xhdwdzdh, xhdwyhzh;
+  std::string ghdwsbh, ghdwmc, ghdwdzdh, ghdwyhzh;
+  std::string bmbbbh;
+  std::string hsslbs;
+  int HsslbsValue = 0;
+  std::string zhsl;
+  std::string hjje;
+  std::string hjse;
+  std::string jshj;
+  std::string bz, skr, fhr, kpr;
+  std::string jmbbh;
+  std::string zyspmc;
+  std::string spsm;
+  std::string qdbz;
+  int QdbzValue = 0;
+  std::string tzdbh;
+  std::string ykfsje;
+  uint8_t StatusByte = 0;
+  std::string fplxdm;
+  std::string ptxh, ptlx;
+  std::string tqm;
+  std::string cpyqybs;
+  bool IsRefinedOil = false;
+  std::vector<TextPair> OilTotals;
+  std::vector<TaxRateTotal> TaxRateTotals;
+  std::string kprq;
+  std::string ssyf;
+  std::string kpjh;
+  int CodeDigits = 0;
+  int NumberDigits = 0;
+  int Xh = 0;
+  std::string sksbbh;
+  std::string kpsj;
+  std::string swjgdm, swjgmc;
+  std::string qmcs;
+  std::string zfr, zfrq;
+  bool IsBlankVoid = false;
+  std::string LastDeclareTime;
+  int RecordLength = 0;
+  std::string fpdm, fphm;
+  std::string skm;
+  std::string qmz;
+  std::string jym;
+  int KplxValue = 0;
+  std::string yfpdm, yfphm;
+
+ protected:
+  // ErrorCode = code, ErrorMsg = its text (empty for 0); returns code.
+  int64_t SetResult(int64_t code);
+
+  // The common record header, read from the start of a record through fphm (and, for kinds
+  // other than 2, yfpdm and yfphm): the leading checks, StatusByte, KplxValue, RecordLength,
+  // kprq, swjgdm, kpsj, zfrq, zfr, sksbbh, ykfsje, fpdm, fphm, yfpdm, yfphm; the type-dependent
+  // positions into slots (amounts already signed by the kind). Leaves reader at the body and
+  // limited to the record. Returns 0 or the reader's code.
+  int64_t ReadRecordHeader(RecordReader& reader, RecordHeaderSlots& slots);
+  // After the body and the device's skm: the signature by the trailer rule. storeQmz false
+  // steps over it. Sets RecordLength to the whole record; returns 0 or kMxRecordLength.
+  int64_t FinishRecord(RecordReader& reader, bool storeQmz);
+  // The record from position 14 through yfphm for an issuing (kinds 0 and 1 only; any other
+  // kind has no layout and is refused). oilMarker is the 4 characters at 286.
+  void WriteRecordHeader(RecordWriter& writer, const RecordHeaderSlots& slots,
+                         const std::string& oilMarker);
+
+  int64_t NoOperation() { return 0; }
+  int64_t IgnoreInput(const void*) { return 0; }
+
+ private:
+  void ReadReversedInvoice(RecordReader& reader);
+
+  int QmzLength = 0;  // signature characters announced at 282 of the record read last
+};
+
+// Litres of a refined-oil quantity given in tonnes: quantity x the goods code's factor, "0"
+// when the code has none. Returns 0, or kMxOilQuantity when the quantity is not a number.
+int64_t ConvertOilQuantity(const std::string& goodsCode, const std::string& quantity,
+                           std::string& out);
+// The 8-character extraction code of electronic invoices: letters A-I at even positions,
+// digits 0-8 at odd ones, drawn from the system's random source. False (out empty) when the
+// source fails.
+bool MakeRandomCode(std::string& out);
+
+}  // namespace zv

@@ -1,0 +1,157 @@
+#include "codecs/mx_record.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "codecs/mx_messages.h"
+#include "util/convert.h"
+#include "util/crt.h"
+
+namespace zv {
+
+RecordReader::RecordReader(const char* text)
+    : text_(text ? text : ""), length_(std::strlen(text_)), limit_(length_) {}
+
+void RecordReader::SetLimit(size_t limit) { limit_ = limit < length_ ? limit : length_; }
+
+bool RecordReader::Require(size_t count) {
+  if (failed_ || position_ > limit_ || count > limit_ - position_) failed_ = true;
+  return !failed_;
+}
+
+std::string RecordReader::Digits(size_t count) {
+  if (!Require(count)) return std::string();
+  std::string digits(text_ + position_, count);
+  position_ += count;
+  return digits;
+}
+
+std::string RecordReader::Amount(bool negative, int decimals, size_t count) {
+  // HexToAmount reads a count of 0 as "the whole text", which would run past the record.
+  if (count == 0) failed_ = true;
+  if (!Require(count)) return std::string();
+  std::string amount = HexToAmount(text_ + position_, decimals, static_cast<int>(count));
+  position_ += count;
+  if (negative && !IsZeroText(amount)) amount.insert(0, 1, '-');
+  return amount;
+}
+
+std::string RecordReader::FixedText(size_t bytes) {
+  if (!Require(2 * bytes)) return std::string();
+  std::string text = HexToText(text_ + position_, static_cast<int>(2 * bytes));
+  position_ += 2 * bytes;
+  return text;
+}
+
+std::string RecordReader::LengthText() {
+  int32_t bytes = Hex(2);
+  if (failed_ || bytes < 0) {
+    failed_ = true;
+    return std::string();
+  }
+  return FixedText(static_cast<size_t>(bytes));
+}
+
+void RecordReader::SkipLengthText() {
+  int32_t bytes = Hex(2);
+  if (failed_ || bytes < 0) {
+    failed_ = true;
+    return;
+  }
+  Skip(2 * static_cast<size_t>(bytes));
+}
+
+int32_t RecordReader::Hex(size_t count) {
+  if (count > 8 || !Require(count)) {
+    failed_ = true;
+    return 0;
+  }
+  // The field is copied out: strtol would otherwise run on into the hex digits after it.
+  char field[9] = {};
+  std::memcpy(field, text_ + position_, count);
+  position_ += count;
+  return CrtStrtol16(field);
+}
+
+void RecordReader::Skip(size_t count) {
+  if (Require(count)) position_ += count;
+}
+
+void RecordWriter::Refuse(int64_t code) {
+  if (!error_) error_ = code;
+}
+
+void RecordWriter::Raw(const std::string& text) {
+  if (!error_) out_ += text;
+}
+
+namespace {
+
+// The integer of implied decimals that the amount conversion reads from an amount text: one
+// leading '-' dropped, the fraction padded or cut to the decimals, the point removed.
+std::string ImpliedDecimalDigits(std::string amount, int decimals) {
+  Trim(amount);
+  if (!amount.empty() && amount[0] == '-') amount.erase(0, 1);
+  const size_t fraction = static_cast<size_t>(decimals < 0 ? 0 : decimals);
+  const size_t point = amount.find('.');
+  if (point == std::string::npos) return amount.append(fraction, '0');
+  const size_t given = amount.size() - point - 1;
+  if (given < fraction) amount.append(fraction - given, '0');
+  if (given > fraction) amount.resize(point + 1 + fraction);
+  return amount.erase(point, 1);
+}
+
+// True when the conversion's reading of digits (as _atoi64 reads it) is a value that width hex
+// characters hold. A value beyond 64 bits would be written saturated and a second sign as a
+// two's complement, both of which can still fit the width, so they are caught here by value.
+bool FitsHexField(const std::string& digits, int width) {
+  size_t i = 0;
+  while (i < digits.size() && IsCrtSpace(static_cast<unsigned char>(digits[i]))) ++i;
+  bool negative = false;
+  if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
+  uint64_t value = 0;
+  for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    const uint64_t digit = static_cast<uint64_t>(digits[i] - '0');
+    if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  if (negative && value != 0) return false;
+  return width >= 16 || (width > 0 && (value >> (4 * width)) == 0);
+}
+
+}  // namespace
+
+void RecordWriter::Amount(const std::string& amount, int decimals, int width) {
+  if (!FitsHexField(ImpliedDecimalDigits(amount, decimals), width)) {
+    return Refuse(kMxRecordFieldRefused);
+  }
+  std::string hex = AmountToHex(amount, decimals, width);
+  if (hex.size() > static_cast<size_t>(width)) return Refuse(kMxRecordFieldRefused);
+  Raw(hex);
+}
+
+void RecordWriter::FixedText(const std::string& text, int bytes) {
+  Raw(TextToHexPadded(text, bytes));
+}
+
+void RecordWriter::LengthText(const std::string& text) {
+  if (text.size() > 0xff) return Refuse(kMxRecordFieldRefused);
+  Raw(TextToHexWithLength(text));
+}
+
+void RecordWriter::Count(int64_t count, int64_t code) {
+  if (count < 0 || count > 0xffff) return Refuse(code);
+  char field[8];
+  std::snprintf(field, sizeof field, "%04x", static_cast<unsigned>(count));
+  Raw(field);
+}
+
+void RecordWriter::Byte(int64_t value, int64_t code) {
+  if (value < 0 || value > 0xff) return Refuse(code);
+  char field[4];
+  std::snprintf(field, sizeof field, "%02x", static_cast<unsigned>(value));
+  Raw(field);
+}
+
+}  // namespace zv

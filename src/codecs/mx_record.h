@@ -1,0 +1,68 @@
+// Bounded cursor and appender over device invoice records (hex text, two characters a byte).
+// Every read stays inside the text and inside the limit the record's own length sets; a read
+// that would cross it fails the cursor for good, and the codec answers a record-length error.
+// Every write that the record cannot hold (a wider amount, a text over 255 bytes, a count the
+// field cannot carry) is refused, so nothing shifted or overflowing ever reaches the device.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+class RecordReader {
+ public:
+  explicit RecordReader(const char* text);  // zero-terminated; null reads as empty
+
+  const char* Text() const { return text_; }
+  size_t TextLength() const { return length_; }
+  size_t Position() const { return position_; }
+  size_t Limit() const { return limit_; }
+  // Narrows the readable part to [0, limit); never widens it beyond the text.
+  void SetLimit(size_t limit);
+  bool Failed() const { return failed_; }
+  // True when count more characters can be read; fails the cursor otherwise.
+  bool Require(size_t count);
+
+  std::string Digits(size_t count);  // characters as they are
+  // HexToAmount of count characters; "-" in front when negative and the amount is not zero.
+  std::string Amount(bool negative, int decimals = 2, size_t count = 12);
+  std::string FixedText(size_t bytes);  // HexToText of 2 x bytes characters
+  std::string LengthText();             // one length byte N, then N bytes
+  void SkipLengthText();
+  int32_t Hex(size_t count);            // strtol base 16 of count (at most 8) characters
+  void Skip(size_t count);
+
+ private:
+  const char* text_;
+  size_t length_;
+  size_t limit_;
+  size_t position_ = 0;
+  bool failed_ = false;
+};
+
+class RecordWriter {
+ public:
+  explicit RecordWriter(std::string& out) : out_(out) {}
+
+  // The first refusal (a codec code), 0 while everything fitted. After a refusal nothing more
+  // is appended.
+  int64_t Error() const { return error_; }
+  void Refuse(int64_t code);
+
+  void Raw(const std::string& text);     // digits, dates, constants as they are
+  // AmountToHex (sign dropped); refused when the value needs more than width characters.
+  void Amount(const std::string& amount, int decimals = 2, int width = 12);
+  void FixedText(const std::string& text, int bytes);  // TextToHexPadded
+  void LengthText(const std::string& text);            // refused above 255 bytes
+  // "%04x"; refused with code when negative or above 0xffff.
+  void Count(int64_t count, int64_t code);
+  // "%02x"; refused with code when negative or above 0xff.
+  void Byte(int64_t value, int64_t code);
+
+ private:
+  std::string& out_;
+  int64_t error_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,51 @@
+#include "codecs/mx_registry.h"
+
+#include <iterator>
+
+#include "codecs/mx_zzs.h"
+
+namespace zv {
+namespace {
+
+// One row per invoice type the library serves.
+const MxFunctionEntry kMxFunctions[] = {
+    {"026", &CreateMx<ZV_MxDzfp>},
+    {"007", &CreateMx<ZV_MxPtfp>},
+    {"004", &CreateMx<ZV_MxZyfp>},
+};
+
+unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    if (AsciiLower(static_cast<unsigned char>(*a)) != AsciiLower(static_cast<unsigned char>(*b)))
+      return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+MxFunctionCreator FindMxCreator(const MxFunctionEntry* table, size_t count, const char* code) {
+  if (!table || !code) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].code && table[i].create && EqualsIgnoringAsciiCase(table[i].code, code))
+      return table[i].create;
+  }
+  return nullptr;
+}
+
+ZV_MxFunction* CreateMxFunction(const char* code) {
+  MxFunctionCreator create = FindMxCreator(kMxFunctions, std::size(kMxFunctions), code);
+  return create ? create() : nullptr;
+}
+
+std::vector<std::string> RegisteredMxCodes() {
+  std::vector<std::string> codes;
+  for (const MxFunctionEntry& entry : kMxFunctions) {
+    if (entry.code) codes.emplace_back(entry.code);
+  }
+  return codes;
+}
+
+}  // namespace zv

@@ -1,0 +1,33 @@
+// Invoice-type code -> codec creator. One table in mx_registry.cc, read-only, looked up without
+// regard to the case of ASCII letters.
+#pragma once
+#include <new>
+#include <string>
+#include <vector>
+
+#include "codecs/mx_function.h"
+
+namespace zv {
+
+using MxFunctionCreator = ZV_MxFunction* (*)();
+
+struct MxFunctionEntry {
+  const char* code;
+  MxFunctionCreator create;
+};
+
+// A new codec for the invoice-type code, owned by the caller; null for a null or unknown code
+// (or when memory runs out).
+ZV_MxFunction* CreateMxFunction(const char* code);
+// The registered codes in table order (for the tests of the table).
+std::vector<std::string> RegisteredMxCodes();
+// Lookup over any table; CreateMxFunction is this over the registry.
+MxFunctionCreator FindMxCreator(const MxFunctionEntry* table, size_t count, const char* code);
+
+// The creator of each codec class: allocation failure gives null, never an exception.
+template <class Codec>
+ZV_MxFunction* CreateMx() {
+  return new (std::nothrow) Codec();
+}
+
+}  // namespace zv

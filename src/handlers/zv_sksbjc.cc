@@ -1,0 +1,21 @@
+#include "handlers/zv_sksbjc.h"
+
+#include "framework/field_rules.h"
+#include "framework/response_writer.h"
+
+namespace zv {
+
+ZV_Sksbjc::ZV_Sksbjc() { SetSuccess(); }
+
+int64_t ZV_Sksbjc::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"sksblx", &sksblx}});
+  return 0;
+}
+
+void ZV_Sksbjc::BuildOutput(std::string& response) {
+  ResponseWriter out("SKSBJC");
+  out.Add("sksbbh", sksbbh);
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

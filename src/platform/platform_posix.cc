@@ -1,0 +1,185 @@
+// The operating-system layer on Linux and other POSIX systems.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/random.h>
+#include <sys/syscall.h>
+#else
+#include <pthread.h>
+#endif
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace zv::platform {
+namespace {
+
+// The host's module file names are read into buffers of this size on Windows; the same bound
+// keeps the texts alike on both systems.
+constexpr size_t kModulePathBuffer = 260;
+
+// Any address inside this module: dladdr maps it to the file it was loaded from.
+void ModuleAnchor() {}
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// dladdr reports the main program by the name it was started under, which may be relative.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  const std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return std::string();
+  return cwd + "/" + path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool ReadUrandom(unsigned char* out, size_t count) {
+  const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(fd, out + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return done == count;
+}
+
+}  // namespace
+
+std::string OwnModulePath() {
+  Dl_info info;
+  std::memset(&info, 0, sizeof info);
+  if (dladdr(reinterpret_cast<void*>(&ModuleAnchor), &info) == 0 || info.dli_fname == nullptr)
+    return std::string();
+  return Absolute(info.dli_fname);
+}
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  // Cut as a 260-byte buffer with its NUL would cut it.
+  return std::string(buffer, std::min(static_cast<size_t>(n), kModulePathBuffer - 1));
+}
+
+char PathSeparator() { return '/'; }
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+bool MakeDirectory(const std::string& path) {
+  return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+}
+
+std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (IsRegularFile(JoinPath(dir, name))) names.push_back(name);
+  }
+  closedir(folder);
+  // readdir returns entries in no particular order; callers want the oldest dated name first.
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool RemoveFile(const std::string& path) {
+  return !path.empty() && !IsDirectory(path) && unlink(path.c_str()) == 0;
+}
+
+LocalTime Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  std::memset(&local, 0, sizeof local);
+  const time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1,
+                   local.tm_mday,        local.tm_hour,
+                   local.tm_min,         local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 1000000)};
+}
+
+unsigned long CurrentThreadId() {
+#if defined(__linux__)
+  return static_cast<unsigned long>(syscall(SYS_gettid));
+#else
+  return static_cast<unsigned long>(std::hash<pthread_t>()(pthread_self()));
+#endif
+}
+
+namespace {
+// Made on first use and never destroyed: exports may still be called from other libraries'
+// static destructors at process exit.
+std::recursive_mutex& ProcessMutex() {
+  static std::recursive_mutex* mutex = new std::recursive_mutex;
+  return *mutex;
+}
+}  // namespace
+
+void LockProcess() { ProcessMutex().lock(); }
+void UnlockProcess() { ProcessMutex().unlock(); }
+
+void* LoadLibraryFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* FindFunction(void* library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return dlsym(library, name);
+}
+
+bool RandomBytes(unsigned char* out, size_t count) {
+  if (count == 0) return true;
+  if (out == nullptr) return false;
+#if defined(__linux__)
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = getrandom(out + done, count - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadUrandom(out + done, count - done);  // kernel without getrandom
+    done += static_cast<size_t>(n);
+  }
+  return true;
+#else
+  return ReadUrandom(out, count);
+#endif
+}
+
+}  // namespace zv::platform
