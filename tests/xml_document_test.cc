@@ -613,6 +613,35 @@ TEST(XmlReferences, DecodingTable) {
   }
 }
 
+// Names from each group of the HTML 4 list whose characters GBK has.
+TEST(XmlReferences, HtmlNamesOfEveryGroup) {
+  struct Case {
+    const char* name;
+    const char* encoded;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Latin-1 symbols", "&sect;&uml;&deg;&plusmn;&middot;&times;&divide;", "§¨°±·×÷"},
+      {"Latin-1 letters", "&agrave;&aacute;&egrave;&eacute;&igrave;&ograve;&ugrave;&uuml;",
+       "àáèéìòùü"},
+      {"Greek", "&Alpha;&Omega;&alpha;&omega;&Sigma;&sigma;&pi;", "ΑΩαωΣσπ"},
+      {"punctuation", "&hellip;&prime;&Prime;&permil;&mdash;&lsquo;&rsquo;&ldquo;&rdquo;",
+       "…′″‰—‘’“”"},
+      {"arrows", "&larr;&uarr;&rarr;&darr;", "←↑→↓"},
+      {"mathematics", "&isin;&sum;&radic;&prop;&infin;&ang;&and;&or;&cap;&cup;&int;",
+       "∈∑√∝∞∠∧∨∩∪∫"},
+      {"relations", "&there4;&asymp;&ne;&equiv;&le;&ge;&perp;", "∴≈≠≡≤≥⊥"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    const std::string text = std::string("<e>") + c.encoded + "</e>";
+    doc.LoadText(text.c_str());
+    ASSERT_TRUE(doc.FindNextElement("e"));
+    EXPECT_EQ(doc.GetElementText(), c.want);
+  }
+}
+
 // ---- well-formedness
 
 TEST(XmlWellFormed, TableAndTextKeptUnchanged) {
