@@ -13,15 +13,16 @@ cmake --build "$build" -j4
 
 scripts/check_dll_exports.sh "$build/bin/QEVOR_ZOVOC.dll"
 
-# The environment that ctest also gives each test (tests/windows_tests.cmake).
-export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
-export LANG=zh_CN.GBK LC_ALL=zh_CN.GBK
+# The prefix and code page that ctest also gives each test (tests/windows_tests.cmake); set
+# per command so that this shell keeps its own locale.
+wine_env=(WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEARCH=win32 LANG=zh_CN.GBK LC_ALL=zh_CN.GBK)
+mkdir -p "$build/wineprefix"
 # Wine's helper processes inherit the standard streams and outlive the first program; started
 # here with all three on /dev/null they cannot hold ctest's output pipes open. The first start
 # also creates the prefix, which takes the longest.
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+env "${wine_env[@]}" wineserver -p </dev/null >/dev/null 2>&1 || true
+env "${wine_env[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 ctest --test-dir "$build" --output-on-failure -j4 || status=$?
-wineserver -k </dev/null >/dev/null 2>&1 || true
+env "${wine_env[@]}" wineserver -k </dev/null >/dev/null 2>&1 || true
 exit "$status"

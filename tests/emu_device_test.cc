@@ -479,6 +479,38 @@ TEST_F(EmuDeviceTest, ManagementDataWritesReplaceTheRecords) {
   EXPECT_EQ(std::string(io_), "20261215093000");
 }
 
+TEST_F(EmuDeviceTest, RemoteChangeAndCipherCalls) {
+  ASSERT_EQ(api_.OpenApp(1, io_), 0);
+  // The data cipher serves a request that opens without the PIN.
+  unsigned char block[64], sealed[256], opened[256];
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<unsigned char>(i * 7);
+  unsigned long sealed_length = 0, opened_length = 0;
+  ASSERT_EQ(api_.DataEnDecrypt(0, block, 64, sealed, sealed_length), 0);
+  EXPECT_EQ(sealed_length, 64u);
+  EXPECT_NE(std::string(reinterpret_cast<char*>(sealed), 64), std::string(reinterpret_cast<char*>(block), 64));
+  ASSERT_EQ(api_.DataEnDecrypt(1, sealed, 64, opened, opened_length), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(opened), 64), std::string(reinterpret_cast<char*>(block), 64));
+  ASSERT_EQ(api_.GetRand(16, io_), 0);
+  std::string first = io_;
+  ASSERT_EQ(api_.GetRand(16, io_), 0);
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_NE(first, std::string(io_));
+
+  ASSERT_EQ(api_.CheckPIN(const_cast<char*>(kPin)), 0);
+  char server_rand[] = "00112233445566778899aabbccddeeff", odd[] = "abc", empty[] = "";
+  ASSERT_EQ(api_.ClientGenerateInsideAuth(server_rand, io_), 0);
+  std::string auth = io_;
+  EXPECT_EQ(auth.size(), 32u);
+  ASSERT_EQ(api_.ClientGenerateInsideAuth(server_rand, io_), 0);
+  EXPECT_EQ(std::string(io_), auth);
+  EXPECT_EQ(api_.ClientGenerateInsideAuth(odd, io_), -1);
+  EXPECT_EQ(api_.ClientExeSafeCmd(empty), 0);
+  EXPECT_EQ(api_.ClientExeSafeCmd(odd), -1);
+  EXPECT_EQ(Status(), "092401");
+  EXPECT_EQ(api_.ClientUpdateKey(empty), -1);
+  EXPECT_EQ(api_.ClientUpdateKey(server_rand), 0);
+}
+
 TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {
   ASSERT_EQ(api_.FailNext("ZV_GetClock", -1, 0xD106), 0);
   ASSERT_EQ(api_.FailNext("ZV_OpenApp", -3, 0), 0);

@@ -13,8 +13,13 @@ namespace {
 
 TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
   const std::vector<std::pair<std::string, std::string>> want = {
+      {"FPCX", "发票查询"},
+      {"FPGX", "发票更新"},
+      {"FPSC", "发票上传"},
+      {"FPZF", "发票作废"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
+      {"SLTJXX", "税率统计信息"},
   };
   int count = 0;
   const HandlerEntry* entries = RegisteredHandlers(&count);

@@ -193,13 +193,14 @@ TEST(MxZzsRoad, IssuedRecordReadsBackToTheSignedTextAndTheSameBytes) {
     auto issuer = MakeCodec(c.type);
     Issued issued = Issue(*issuer, RequestXml(RoadInvoice(c.kind)));
     ASSERT_EQ(issued.code, 0) << issuer->ErrorMsg;
-    issuer->SetQmz("SIGNATURE");
+    const std::string signature(0x768, 'a');  // the length the writer announces at 282
+    issuer->SetQmz(signature);
 
-    const std::string record = StoredRecord(issued.body, c.kind, "SIGNATURE");
+    const std::string record = StoredRecord(issued.body, c.kind, signature);
     auto reader = MakeReader(c.type);
     ASSERT_EQ(reader->ParseDeviceInvoice(record.c_str()), 0) << reader->ErrorMsg;
     EXPECT_EQ(reader->RecordLength, static_cast<int>(record.size()));
-    EXPECT_EQ(reader->qmz, "SIGNATURE");
+    EXPECT_EQ(reader->qmz, signature);
     EXPECT_EQ(reader->tqm, issuer->tqm);
 
     // Verification rebuilds the text from the stored record: it must be the one signed.

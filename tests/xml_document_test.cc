@@ -140,6 +140,140 @@ TEST(XmlLayout, InsertionPointTable) {
   }
 }
 
+// The LF written after an added element must stay behind anything inserted directly after it.
+TEST(XmlLayout, AddedElementsFollowedByTextOrChildren) {
+  XmlDocument doc;
+  doc.LoadText("");
+  doc.AddElement("a");
+  EXPECT_FALSE(doc.AddXmlFragment("text"));  // right after <a/>, in front of its LF
+  EXPECT_EQ(doc.GetDocumentText(), "<a/>text\n");
+  doc.AddElement("b");  // text follows a: b stays right after it
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/>\ntext\n");
+  doc.AddElement("c", "v");  // after b its own LF and then text: in front of that LF again
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/><c>v</c>\n\ntext\n");
+
+  doc.SetAttributeAt(doc.CurrentElement(), "x", "1");
+  ASSERT_TRUE(doc.EnterElement());  // into <c>v</c>: its text is content, so no extra LF
+  doc.AddElement("d");
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/><c x=\"1\">v<d/>\n</c>\n\ntext\n");
+  ASSERT_TRUE(doc.LeaveElement());
+  EXPECT_EQ(doc.GetElementText(), "");  // c now holds an element
+
+  ASSERT_TRUE(doc.EnterElement());  // back at d; into it, splitting <d/>
+  ASSERT_TRUE(doc.EnterElement());
+  doc.AddElement("e", "w");
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/><c x=\"1\">v<d>\n<e>w</e>\n</d>\n</c>\n\ntext\n");
+
+  XmlDocument reread;
+  const std::string text = doc.GetDocumentText();
+  reread.LoadText(text.c_str());
+  EXPECT_EQ(reread.GetDocumentText(), text);
+  ASSERT_TRUE(reread.FindNextElement("c"));
+  EXPECT_EQ(reread.GetAttribute("x"), "1");
+}
+
+// A document built in memory and the same document parsed from its text are held differently
+// (added elements carry their text and LF inline). At every step of random building the next
+// operation must write the same bytes to both.
+class BuildSequence {
+ public:
+  explicit BuildSequence(unsigned seed) : state_(seed) {}
+
+  void Run(const char* loaded, int steps) {
+    doc_.LoadText(loaded);
+    for (int step = 0; step < steps; ++step) {
+      const unsigned op = Next() % 7;
+      if (op == 5) {
+        Enter();
+      } else if (op == 6) {
+        Leave();
+      } else {
+        XmlDocument twin;
+        Position(&twin);
+        Mutate(op, &twin);
+        ASSERT_EQ(twin.GetDocumentText(), doc_.GetDocumentText()) << "step " << step;
+      }
+    }
+  }
+
+ private:
+  unsigned Next() {
+    state_ = state_ * 1103515245u + 12345u;
+    return state_ >> 16;
+  }
+
+  std::string NewName() { return "n" + std::to_string(++names_); }
+
+  // Loads the document's text into twin and walks to the same position.
+  void Position(XmlDocument* twin) {
+    twin->LoadText(doc_.GetDocumentText().c_str());
+    for (const std::string& name : ancestors_) {
+      ASSERT_TRUE(twin->FindNextElement(name.c_str()));
+      ASSERT_TRUE(twin->EnterElement());
+    }
+    if (!current_.empty()) ASSERT_TRUE(twin->FindNextElement(current_.c_str()));
+  }
+
+  void Mutate(unsigned op, XmlDocument* twin) {
+    static const char* const kTexts[] = {"", "t", "a<b&c", "中文", " "};
+    const std::string name = NewName();
+    if (op <= 1) {
+      const char* text = kTexts[Next() % 5];
+      doc_.AddElement(name.c_str(), text);
+      twin->AddElement(name.c_str(), text);
+      current_ = name;
+    } else if (op == 2) {
+      if (current_.empty()) return;
+      const char* attribute = Next() % 2 ? "id" : "comment";
+      doc_.SetAttributeAt(doc_.CurrentElement(), attribute, name.c_str());
+      twin->SetAttributeAt(twin->CurrentElement(), attribute, name.c_str());
+    } else if (op == 3) {
+      const std::string fragment =
+          Next() % 2 ? " <" + name + ">x</" + name + ">\n" : "<" + name + "/><z" + name + "/>";
+      doc_.AddXmlFragment(fragment.c_str());
+      twin->AddXmlFragment(fragment.c_str());
+      current_ = name;
+    } else {
+      // Text that reparses as text: an unclosed tag would change the twin's tree.
+      const char* junk = Next() % 2 ? "junk" : " a & b ";
+      doc_.AddXmlFragment(junk);
+      twin->AddXmlFragment(junk);
+    }
+  }
+
+  void Enter() {
+    if (current_.empty()) return;
+    ASSERT_TRUE(doc_.EnterElement());
+    ancestors_.push_back(current_);
+    current_ = remembered_.empty() || remembered_.back().first != current_ ? std::string()
+                                                                           : remembered_.back().second;
+    remembered_.clear();
+  }
+
+  void Leave() {
+    if (ancestors_.empty()) return;
+    ASSERT_TRUE(doc_.LeaveElement());
+    remembered_ = {{ancestors_.back(), current_}};
+    current_ = ancestors_.back();
+    ancestors_.pop_back();
+  }
+
+  XmlDocument doc_;
+  unsigned state_;
+  int names_ = 0;
+  std::vector<std::string> ancestors_;
+  std::string current_;  // empty: no current element
+  std::vector<std::pair<std::string, std::string>> remembered_;  // {parent, child}
+};
+
+TEST(XmlLayout, BuiltAndReparsedDocumentsGrowAlike) {
+  const char* const starts[] = {kDeclaration, "", "<r>\n  <s>text</s>\n  tail\n</r>\n"};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    BuildSequence(seed).Run(starts[seed % 3], 80);
+  }
+}
+
 TEST(XmlLayout, EmptyTextWritesEmptyElementAndNameIsRequired) {
   XmlDocument doc;
   doc.LoadText("");

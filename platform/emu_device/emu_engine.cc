@@ -289,9 +289,10 @@ int Engine::GenerateInsideAuth(const std::string& server_rand, std::string* out)
   return 0;
 }
 
-int Engine::CheckSecureText(const std::string& text) {
+int Engine::CheckSecureText(const std::string& text, bool may_be_empty) {
   if (int r = RequirePin()) return r;
-  return text.empty() || !IsEvenHex(text) ? Refuse(kBadLength) : 0;
+  if (text.empty()) return may_be_empty ? 0 : Refuse(kBadLength);
+  return IsEvenHex(text) ? 0 : Refuse(kBadLength);
 }
 
 // A stand-in for the device's block cipher: a key stream from the device key, so that the
@@ -317,14 +318,13 @@ int Engine::QueryInvoSection(unsigned kind, std::string* out) {
   uint64_t remaining = 0;
   std::string records;
   for (const auto& section : type.sections) {
-    std::string record = SectionRecord(section);
-    uint64_t left = HexValue(record, 2 * kCodeDigits + 2 * kNumberDigits + 56, 8);
+    uint64_t left = section.fpfs - UseOf(section).used;
     if (left > 0 && remaining == 0) {
       current_code = section.fpdm;
-      current_number = Cut(record, kCodeDigits, kNumberDigits);
+      current_number = Cut(SectionRecord(section), kCodeDigits, kNumberDigits);
     }
     remaining += left;
-    records += record;
+    records += SectionRecord(section);
   }
   *out = current_code + current_number + Hex(remaining, 8) + Hex(type.sections.size(), 8) + records;
   if (out->size() > kBufferLimit) return Refuse(kOverCapacity);

@@ -15,6 +15,8 @@ constexpr int kOutOfMemory = -7;
 // The caller's text buffers hold 8192 bytes.
 constexpr size_t kBufferLimit = 8191;
 
+struct KindTotals;
+
 class Engine {
  public:
   Engine();
@@ -51,7 +53,9 @@ class Engine {
   int WriteCommonData(const std::string& text);
   int GetRand(unsigned bytes, std::string* out);
   int GenerateInsideAuth(const std::string& server_rand, std::string* out);
-  int CheckSecureText(const std::string& text);
+  // Secure commands and key updates: even-length hex. An empty secure command does nothing,
+  // since the remote change sends its second command of a type also when it has none.
+  int CheckSecureText(const std::string& text, bool may_be_empty);
   int DataEnDecrypt(unsigned mode, const unsigned char* in, unsigned long length,
                     unsigned char* out);
 
@@ -93,7 +97,13 @@ class Engine {
   std::string ListQuery(int which) const;
   std::string Statistics(bool current) const;
   std::string StatisticsRecord(const std::string& from, const std::string& to) const;
+  struct SectionUse {
+    uint64_t used = 0;  // numbers of the section with a record
+    uint64_t next = 0;  // the lowest number without one (past the end when none is left)
+  };
+  SectionUse UseOf(const Section& section) const;
   std::string SectionRecord(const Section& section) const;
+  KindTotals TotalsOf(const std::string& from, const std::string& to) const;
 
   DeviceState state_;
   bool open_ = false, pin_ok_ = false;

@@ -351,12 +351,12 @@ int ZV_ClientGenerateInsideAuth(char* server_rand, char* out) {
 
 int ZV_ClientExeSafeCmd(char* command) {
   return Call("ZV_ClientExeSafeCmd", nullptr,
-              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(command)); });
+              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(command), true); });
 }
 
 int ZV_ClientUpdateKey(char* gxmymw) {
   return Call("ZV_ClientUpdateKey", nullptr,
-              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(gxmymw)); });
+              [&](Engine& e, std::string*) { return e.CheckSecureText(Text(gxmymw), false); });
 }
 
 int ZV_GetLastErr(char* out) {

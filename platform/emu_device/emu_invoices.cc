@@ -114,10 +114,8 @@ bool Engine::InSection(const std::string& fpdm, const std::string& fphm) {
 }
 
 bool Engine::StockLeft() {
-  for (const auto& section : Selected().sections) {
-    std::string record = SectionRecord(section);
-    if (HexValue(record, 2 * kCodeDigits + 2 * kNumberDigits + 56, 8) > 0) return true;
-  }
+  for (const auto& section : Selected().sections)
+    if (UseOf(section).used < section.fpfs) return true;
   return false;
 }
 
@@ -362,40 +360,51 @@ std::string Engine::ListQuery(int which) const {
   return Hex(count, 8) + items;
 }
 
-std::string Engine::StatisticsRecord(const std::string& from, const std::string& to) const {
-  const InvoiceTypeState& type = *FindType(const_cast<DeviceState&>(state_), selected_);
-  uint64_t stock_before = 0, bought = 0, used_before = 0, used = 0;
+// Counts, amounts and taxes of the records issued in a period, by invoice kind.
+struct KindTotals {
   uint64_t count[5] = {0, 0, 0, 0, 0}, amount[5] = {0, 0, 0, 0, 0}, tax[5] = {0, 0, 0, 0, 0};
-  for (const auto& section : type.sections) {
-    if (section.lgrq < from) stock_before += section.fpfs;
-    else if (section.lgrq <= to) bought += section.fpfs;
-  }
+  uint64_t used = 0, used_before = 0;
+};
+
+KindTotals Engine::TotalsOf(const std::string& from, const std::string& to) const {
+  KindTotals totals;
   for (const auto& record : state_.records) {
     if (record.type != selected_) continue;
     std::string kprq = KprqOf(record.text);
-    if (kprq < from) ++used_before;
+    if (kprq < from) ++totals.used_before;
     if (kprq < from || kprq > to) continue;
-    ++used;
+    ++totals.used;
     unsigned kind = KindOf(record.text);
     if (kind > kNegativeVoided) continue;
-    uint64_t a = 0, t = 0;
-    AmountAndTax(selected_, record.text, &a, &t);
-    ++count[kind];
-    amount[kind] += a;
-    tax[kind] += t;
+    uint64_t amount = 0, tax = 0;
+    AmountAndTax(selected_, record.text, &amount, &tax);
+    ++totals.count[kind];
+    totals.amount[kind] += amount;
+    totals.tax[kind] += tax;
   }
-  uint64_t opening = stock_before > used_before ? stock_before - used_before : 0;
-  uint64_t closing = opening + bought > used ? opening + bought - used : 0;
-  // Issued counts and totals include the invoices voided later.
-  uint64_t positive = count[kPositive] + count[kPositiveVoided];
-  uint64_t negative = count[kNegative] + count[kNegativeVoided];
-  return from + to + Hex(opening, 8) + Hex(bought, 8) + Hex(0, 8) + Hex(positive, 8) +
-         Hex(count[kPositiveVoided], 8) + Hex(negative, 8) + Hex(count[kNegativeVoided], 8) +
-         Hex(count[kBlankVoided], 8) + Hex(closing, 8) +
-         Hex(amount[kPositive] + amount[kPositiveVoided], 12) + Hex(tax[kPositive] + tax[kPositiveVoided], 12) +
-         Hex(amount[kPositiveVoided], 12) + Hex(tax[kPositiveVoided], 12) +
-         Hex(amount[kNegative] + amount[kNegativeVoided], 12) + Hex(tax[kNegative] + tax[kNegativeVoided], 12) +
-         Hex(amount[kNegativeVoided], 12) + Hex(tax[kNegativeVoided], 12);
+  return totals;
+}
+
+// qsrq, jzrq, nine counts ("%08x") and eight amounts (12 hex digits of fen). Issued counts and
+// totals include the invoices voided later.
+std::string Engine::StatisticsRecord(const std::string& from, const std::string& to) const {
+  uint64_t stock_before = 0, bought = 0;
+  for (const auto& section : FindType(const_cast<DeviceState&>(state_), selected_)->sections) {
+    if (section.lgrq < from) stock_before += section.fpfs;
+    else if (section.lgrq <= to) bought += section.fpfs;
+  }
+  KindTotals t = TotalsOf(from, to);
+  uint64_t opening = stock_before > t.used_before ? stock_before - t.used_before : 0;
+  uint64_t closing = opening + bought > t.used ? opening + bought - t.used : 0;
+  auto both = [](const uint64_t* values, int kind, int voided) { return values[kind] + values[voided]; };
+  return from + to + Hex(opening, 8) + Hex(bought, 8) + Hex(0, 8) +
+         Hex(both(t.count, kPositive, kPositiveVoided), 8) + Hex(t.count[kPositiveVoided], 8) +
+         Hex(both(t.count, kNegative, kNegativeVoided), 8) + Hex(t.count[kNegativeVoided], 8) +
+         Hex(t.count[kBlankVoided], 8) + Hex(closing, 8) +
+         Hex(both(t.amount, kPositive, kPositiveVoided), 12) + Hex(both(t.tax, kPositive, kPositiveVoided), 12) +
+         Hex(t.amount[kPositiveVoided], 12) + Hex(t.tax[kPositiveVoided], 12) +
+         Hex(both(t.amount, kNegative, kNegativeVoided), 12) + Hex(both(t.tax, kNegative, kNegativeVoided), 12) +
+         Hex(t.amount[kNegativeVoided], 12) + Hex(t.tax[kNegativeVoided], 12);
 }
 
 // Mode 64: the current month up to the device date; mode 65: the month before.
@@ -456,18 +465,27 @@ int Engine::UpdateUploadInfo(bool accepted, const std::string& scqrbw) {
   return 0;
 }
 
-std::string Engine::SectionRecord(const Section& section) const {
+Engine::SectionUse Engine::UseOf(const Section& section) const {
   std::set<uint64_t> taken;
   for (const auto& record : state_.records)
     if (record.type == selected_ && Cut(record.text, kFpdmAt, kCodeDigits) == section.fpdm)
       taken.insert(NumberOf(Cut(record.text, kFphmAt, kNumberDigits)));
-  uint64_t first = NumberOf(section.qshm), end = first + section.fpfs, used = 0, next = first;
+  SectionUse use;
+  uint64_t first = NumberOf(section.qshm), end = first + section.fpfs;
   for (uint64_t number : taken)
-    if (number >= first && number < end) ++used;
-  while (next < end && taken.count(next)) ++next;
-  return section.fpdm + NumberText(next) + Cut(section.lgrq + "00000000", 0, 8) +
+    if (number >= first && number < end) ++use.used;
+  use.next = first;
+  while (use.next < end && taken.count(use.next)) ++use.next;
+  return use;
+}
+
+// fpdm, current number, lgrq, lgry (20 bytes), fpdm again, first number, count, remaining, and
+// 40 characters the readers step over.
+std::string Engine::SectionRecord(const Section& section) const {
+  SectionUse use = UseOf(section);
+  return section.fpdm + NumberText(use.next) + Cut(section.lgrq + "00000000", 0, 8) +
          NameHex(section.lgry, 20) + section.fpdm + section.qshm + Hex(section.fpfs, 8) +
-         Hex(section.fpfs - used, 8) + std::string(40, '0');
+         Hex(section.fpfs - use.used, 8) + std::string(40, '0');
 }
 
 }  // namespace zvemu

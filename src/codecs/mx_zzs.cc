@@ -21,6 +21,7 @@ constexpr size_t kSkmChars = 112;     // the device's tax-control code after the
 constexpr size_t kItemLineMinChars = 17 * 2;  // a goods or detail line: 17 length bytes at least
 constexpr size_t kOtherLineMinChars = 3 * 2;
 constexpr size_t kOilEntryChars = 64;
+constexpr const char kSaturatedQuantity[] = "7fffffffffffffff";
 
 bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
 
@@ -386,10 +387,16 @@ int ZV_MxZzs::GetBufferSize() {
 
 // ---- device record
 
+// The record goes to the device in the form its reader gives back: written once from the
+// request, read back (trimmed texts, amounts at their stored precision), written again from
+// that. Reading the stored record then yields exactly the fields that were signed.
 int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
+  int64_t code = 0;
+  if (GetFplxdm() == kElectronicType && !MakeRandomCode(tqm)) code = kMxRecordFieldRefused;
   std::string body;
-  int64_t code = WriteRecord(body);
+  if (!code) code = WriteRecord(body);
   if (!code) code = TakeStoredForm(body);
+  if (!code) code = WriteRecord(body);
   if (code) {
     out.clear();
     return SetResult(code);
@@ -413,11 +420,14 @@ int64_t ZV_MxZzs::WriteRecord(std::string& out) {
     writer.Raw(KplxValue == 0 ? "01" : "00");
     for (const TextPair& entry : OilTotals) {
       writer.FixedText(entry.first, 24);
+      // A quantity beyond the 64-bit range converts to the saturated value, which would still
+      // fit the 16 characters: refuse it rather than send a quantity nobody gave.
+      if (AmountToHex(entry.second, 5, 16) == kSaturatedQuantity)
+        writer.Refuse(kMxRecordFieldRefused);
       writer.Amount(entry.second, 5, 16);
     }
   }
   const bool electronic = GetFplxdm() == kElectronicType;
-  if (electronic && !MakeRandomCode(tqm)) writer.Refuse(kMxRecordFieldRefused);
   for (const RecordText& text : kRecordTexts) {
     switch (text.role) {
       case TextRole::kField:
@@ -448,8 +458,8 @@ int64_t ZV_MxZzs::WriteRecord(std::string& out) {
 
 // The signature made at issuing is verified later against the text rebuilt from the stored
 // record, so the codec takes its fields back from the record it has just written: trimmed
-// texts, amounts at their stored precision, the sign the kind gives. A record that cannot be
-// read back has a field the request could not fill and never reaches the device.
+// texts, amounts at their stored precision, the sign the kind gives. A record that its own
+// reader cannot read back has a field the request could not fill; it never reaches the device.
 int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
   char lead[16];
   std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),

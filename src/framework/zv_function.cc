@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "codecs/mx_function.h"
 #include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
+#include "util/convert.h"
 
 namespace zv {
 
@@ -55,6 +57,16 @@ int64_t ZV_Function::SelectInvoiceType(const std::string& fplxdm) {
   return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
 }
 
+int64_t ZV_Function::CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm) {
+  auto digitsOf = [](const std::string& text, int count) {
+    return static_cast<int>(text.size()) == count && !text.empty() && text[0] != '-' &&
+           IsDigits(text.c_str(), count);
+  };
+  if (!digitsOf(fpdm, Device.CodeDigits)) return SetParamError(kParamBase + 0x15);
+  if (!digitsOf(fphm, Device.NumberDigits)) return SetParamError(kParamBase + 0x16);
+  return 0;
+}
+
 void ZV_Function::SetSuccess() {
   ErrorCode = 0;
   ErrorMsg = ParamMessage(kParamBase);
@@ -63,6 +75,12 @@ void ZV_Function::SetSuccess() {
 int64_t ZV_Function::CopyDeviceError() {
   ErrorCode = Device.DeviceErrorCode;
   ErrorMsg = Device.DeviceErrorMsg;
+  return ErrorCode;
+}
+
+int64_t ZV_Function::CopyCodecError(const ZV_MxFunction& codec) {
+  ErrorCode = codec.ErrorCode;
+  ErrorMsg = codec.ErrorMsg;
   return ErrorCode;
 }
 
