@@ -15,3 +15,15 @@ zv_install_linux_deps() {
   zv_apt_install build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
     libbenchmark-dev libssl-dev libpugixml-dev binutils
 }
+
+# The 32-bit Windows cross build and Wine to run it: wine32 needs the i386 architecture, and
+# the cross build compiles gtest and gmock from the googletest sources.
+zv_install_windows_deps() {
+  local sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+    $sudo apt-get update -qq
+  fi
+  zv_apt_install cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386
+}

@@ -150,6 +150,9 @@ TEST(BigDecimalArithmetic, RefusesResultsBeyondItsDigits) {
   ASSERT_TRUE(Parsed(std::string(90, '9')).Multiply(wide, Parsed(std::string(90, '9'))));
   EXPECT_FALSE(wide.Multiply(out, Parsed("2")));
   EXPECT_EQ(out.Length, 0);
+  // A carry out of the last digit of a full array.
+  EXPECT_FALSE(wide.Add(out, wide));
+  EXPECT_EQ(out.Length, 0);
   // Aligning the scales would push the product's digits past the array.
   EXPECT_FALSE(wide.Add(out, Parsed("0." + std::string(30, '1'))));
   EXPECT_EQ(out.Length, 0);

@@ -9,6 +9,8 @@
 #include "framework/function_registry.h"
 #include "framework/response_writer.h"
 #include "framework/zv_function.h"
+#include "device/device_api.h"
+#include "support/device_fixture.h"
 #include "support/request_helpers.h"
 
 namespace zv {
@@ -44,10 +46,24 @@ class EchoHandler : public ZV_Function {
     }
     response = out.Finish(ErrorCode, ErrorMsg);
   }
-  static const char* Code() {
+  virtual const char* Code() const {
     return kRules == Rules::kCommon ? "TESTCOMMON" : kRules == Rules::kDeviceAndPin ? "TESTDEVPIN" : "TESTTAXDEV";
   }
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
+};
+
+// Takes the four opening steps of Execute in their usual order, then closes.
+class OpeningHandler : public EchoHandler<Rules::kCommon> {
+ public:
+  int64_t Execute() override {
+    if (OpenAndCheckPin(sksbkl.c_str(), false) != 0) return ErrorCode;
+    if (CompareDeviceNumber(sksbbh) != 0) return ErrorCode;
+    if (CompareTaxNumber(nsrsbh) != 0) return ErrorCode;
+    if (SelectInvoiceType(fplxdm) != 0) return ErrorCode;
+    DeviceLibrary().CloseApp();
+    return 0;
+  }
+  const char* Code() const override { return "TESTOPEN"; }
 };
 
 template <class T>
@@ -59,11 +75,12 @@ const HandlerEntry kTestHandlers[] = {
     {"TESTCOMMON", &Make<EchoHandler<Rules::kCommon>>, "公共校验"},
     {"TESTDEVPIN", &Make<EchoHandler<Rules::kDeviceAndPin>>, "盘号口令"},
     {"TESTTAXDEV", &Make<EchoHandler<Rules::kTaxNoAndDevice>>, "税号盘号"},
+    {"TESTOPEN", &Make<OpeningHandler>, "打开比对"},
 };
 
 class HandlerPatternTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetTestHandlers(kTestHandlers, 3); }
+  void SetUp() override { SetTestHandlers(kTestHandlers, 4); }
   void TearDown() override { SetTestHandlers(nullptr, 0); }
 };
 
@@ -172,6 +189,39 @@ TEST_F(HandlerPatternTest, InputWithoutBodyIsReadTheSameWay) {
   const std::string xml = std::string(kHead) + "<business id=\"testdevpin\"><input><sksbbh>" + kGoodSksbbh +
                           "</sksbbh><sksbkl>1</sksbkl></input></business>";
   EXPECT_EQ(test::Call(xml), Success("TESTDEVPIN", "盘号口令", "", kGoodSksbbh, "1", ""));
+}
+
+class OpeningStepsTest : public zvtest::DeviceFixture {
+ protected:
+  void SetUp() override {
+    zvtest::DeviceFixture::SetUp();
+    SetTestHandlers(kTestHandlers, 4);
+  }
+  void TearDown() override { SetTestHandlers(nullptr, 0); }
+};
+
+TEST_F(OpeningStepsTest, DeviceAndTaxNumbersMustEqualTheDevicesByteForByte) {
+  const std::string nsrsbh = kNsrsbh, sksbbh = kSksbbh;
+  const std::string lowerNsrsbh = "91110108ma01zv0x9k";
+  // The device number compares first; a longer or differently cased text is a different number.
+  EXPECT_EQ(test::Call(Request("TESTOPEN", Fields(nsrsbh, "661234567891", kPin, "004"))),
+            Failure("TESTOPEN", "打开比对", "01000006", "输入盘号与当前盘号不一致"));
+  EXPECT_EQ(test::Call(Request("TESTOPEN", Fields("91110108MA01ZV0X9", "661234567891", kPin, "004"))),
+            Failure("TESTOPEN", "打开比对", "01000006", "输入盘号与当前盘号不一致"));
+  EXPECT_EQ(test::Call(Request("TESTOPEN", Fields(lowerNsrsbh, sksbbh, kPin, "004"))),
+            Failure("TESTOPEN", "打开比对", "01000007", "输入税号与当前税号不一致"));
+  EXPECT_EQ(test::Call(Request("TESTOPEN", Fields(nsrsbh + "1", sksbbh, kPin, "004"))),
+            Failure("TESTOPEN", "打开比对", "01000007", "输入税号与当前税号不一致"));
+  emu().ClearJournal();
+  EXPECT_EQ(test::Call(Request("TESTOPEN", Fields(nsrsbh, sksbbh, kPin, "004"))),
+            Success("TESTOPEN", "打开比对", nsrsbh, sksbbh, kPin, "004"));
+  EXPECT_EQ(Journal(),
+            "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_ReadManageData\nZV_SelectInvoType\nZV_CloseApp\n");
+}
+
+TEST_F(OpeningStepsTest, AFailedComparisonLeavesTheApplicationOpen) {
+  test::Call(Request("TESTOPEN", Fields(kNsrsbh, "661234567891", kPin, "004")));
+  EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_ReadManageData\n");
 }
 
 TEST(ReturnCodeTest, LowThirtyTwoBitsAsEightUpperCaseHexDigits) {

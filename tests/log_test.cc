@@ -142,6 +142,13 @@ TEST(LogScrambleTest, EmptyAndNullTextsGiveTheMarkerAndTheRowAlone) {
   }
 }
 
+TEST(LogLineTest, ReceivedRequestKeepsOnlyLengthAndDigest) {
+  EXPECT_EQ(ReceivedRequestText("abc"),
+            "length 3 sm3 66C7F0F462EEEDD9D1F2D46BDC10E4E24167C4875CF2F7A2297DA02B8F4BA8E0");
+  EXPECT_EQ(ReceivedRequestText(nullptr), ReceivedRequestText(""));
+  EXPECT_EQ(ReceivedRequestText("").substr(0, 13), "length 0 sm3 ");
+}
+
 TEST(LogLineTest, LineHoldsDateTimeThreadTagAndTextEndingInCrLf) {
   const platform::LocalTime t{2019, 10, 1, 9, 5, 7, 42};
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +219,13 @@ std::string PositiveRecordBody(const std::string& kindByte = "00",
 
 const std::string kQmz = "ABCDEF0123456789";
 
+// A heap block of exactly the text and its terminator, so that ASan reports any read past it.
+std::unique_ptr<char[]> ExactCopy(const std::string& text) {
+  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+  return copy;
+}
+
 class RecordHeaderTest : public ::testing::Test {
  protected:
   ProbeCodec codec;
@@ -258,11 +267,12 @@ TEST_F(RecordHeaderTest, ReadsTheCommonFieldsOfAHandWrittenRecord) {
 TEST_F(RecordHeaderTest, SignsTheAmountsOfRedKindsUnlessTheyAreZero) {
   std::string body = PositiveRecordBody("01", "044031900110" "00000099");
   body.replace(22 - 14, 12, "000000000000");
+  body.replace(270 - 14, 12, "000000000064");
   std::string record = Framed("01", body);
   ASSERT_EQ(codec.ParseDeviceInvoice(record.c_str()), 0);
   EXPECT_EQ(codec.hjje, "0.00");
   EXPECT_EQ(codec.hjse, "-1.23");
-  EXPECT_EQ(codec.ykfsje, "0.00");
+  EXPECT_EQ(codec.ykfsje, "1.00");  // the credited amount is never signed
   EXPECT_EQ(codec.yfpdm, "044031900110");
   EXPECT_EQ(codec.yfphm, "00000099");
 
@@ -383,14 +393,12 @@ TEST_F(RecordHeaderTest, ALengthPrefixReachingPastTheRecordIsALengthError) {
 TEST_F(RecordHeaderTest, EveryTruncationIsALengthErrorAndNeverAnOverRead) {
   const std::string record = Framed("00", PositiveRecordBody() + kQmz);
   for (size_t n = 0; n < record.size(); ++n) {
-    // A heap copy of exactly n characters, so that ASan sees any read past its end.
-    std::vector<char> cut(record.begin(), record.begin() + n);
-    cut.push_back('\0');
+    std::unique_ptr<char[]> cut = ExactCopy(record.substr(0, n));
     ProbeCodec probe;
     probe.CodeDigits = 12;
     probe.NumberDigits = 8;
-    ASSERT_EQ(probe.ParseDeviceInvoice(cut.data()), kMxRecordLength) << n;
-    ASSERT_EQ(probe.CountTaxRates(cut.data()), kMxRecordLength) << n;
+    ASSERT_EQ(probe.ParseDeviceInvoice(cut.get()), kMxRecordLength) << n;
+    ASSERT_EQ(probe.CountTaxRates(cut.get()), kMxRecordLength) << n;
   }
 }
 
@@ -400,12 +408,11 @@ TEST_F(RecordHeaderTest, MutatedBytesGiveSuccessOrACodecError) {
     for (char byte : {'f', 'z', '-', ' ', '\xb6'}) {
       std::string mutated = record;
       mutated[i] = byte;
-      std::vector<char> copy(mutated.begin(), mutated.end());
-      copy.push_back('\0');
+      std::unique_ptr<char[]> copy = ExactCopy(mutated);
       ProbeCodec probe;
       probe.CodeDigits = 12;
       probe.NumberDigits = 8;
-      int64_t code = probe.ParseDeviceInvoice(copy.data());
+      int64_t code = probe.ParseDeviceInvoice(copy.get());
       ASSERT_TRUE(code == 0 || code == kMxRecordLength) << i << " " << byte;
       if (code == 0) {
         ASSERT_LE(probe.RecordLength, static_cast<int>(mutated.size()));
@@ -552,6 +559,242 @@ TEST(RecordWriter, CountsAndBytesOutsideTheirFieldsAreRefusedWithTheGivenCode) {
       EXPECT_EQ(out, "");  // nothing follows a refusal
     }
   }
+}
+
+// ---------------------------------------------------------------- accessors
+
+TEST(MxFunction, AFreshCodecAndItsSetters) {
+  ProbeCodec codec;
+  EXPECT_EQ(codec.fplxdm, "999");
+  EXPECT_EQ(codec.ErrorCode, 0);
+  EXPECT_TRUE(codec.ErrorMsg.empty());
+  EXPECT_FALSE(codec.IsRefinedOil);
+  EXPECT_FALSE(codec.IsBlankVoid);
+  EXPECT_EQ(codec.CodeDigits + codec.NumberDigits + codec.Xh + codec.RecordLength, 0);
+
+  codec.SetKprqKpsj("20261226", "1011");
+  EXPECT_EQ(codec.kprq, "20261226");
+  EXPECT_EQ(codec.ssyf, "202612");
+  EXPECT_EQ(codec.kpsj, "1011");
+  codec.SetKprqKpsj("2026", "");
+  EXPECT_EQ(codec.ssyf, "2026");  // taken as given, without checks
+  codec.SetSwjg("name", "code");
+  EXPECT_EQ(codec.swjgmc, "name");
+  EXPECT_EQ(codec.swjgdm, "code");
+}
+
+// ---------------------------------------------------------------- void checks and void data
+
+class BlankoutTest : public ::testing::Test {
+ protected:
+  ProbeCodec codec;
+  void SetUp() override {
+    codec.hjje = "100.00";
+    codec.zfrq = "20261215";
+    codec.kprq = "20261210";
+    codec.kpsj = "101112";
+    codec.ykfsje = "0.00";
+    codec.LastDeclareTime = "20261201120000";
+  }
+};
+
+TEST_F(BlankoutTest, TheFirstFailingCheckWins) {
+  const struct {
+    const char* name;
+    const char* amount;
+    const char* declareDate;
+    void (*change)(ProbeCodec&);
+    int64_t want;
+  } kCases[] = {
+      {"all pass", "100", "20261201", [](ProbeCodec&) {}, 0},
+      {"amount differs, before any date", "100.01", "20261201",
+       [](ProbeCodec& c) { c.zfrq = "bad"; }, kMxVoidAmount},
+      {"void date of 7, issue date wrong too", "100", "20261201",
+       [](ProbeCodec& c) { c.zfrq = "2026121"; c.kprq = ""; }, kMxVoidDate},
+      {"issue date of 9", "100", "20261201", [](ProbeCodec& c) { c.kprq = "202612100"; },
+       kMxIssueDate},
+      {"other month", "100", "20261201", [](ProbeCodec& c) { c.zfrq = "20270101"; },
+       kMxVoidCrossMonth},
+      {"credited -0.00 is zero", "100", "20261201", [](ProbeCodec& c) { c.ykfsje = "-0.00"; }, 0},
+      {"credited 0.01", "100", "20261201", [](ProbeCodec& c) { c.ykfsje = "0.01"; },
+       kMxVoidRedIssued},
+      {"issued before the declaration day", "100", "20261211", [](ProbeCodec&) {},
+       kMxVoidDeclared},
+      {"issued at the declaration second", "100", "20261210",
+       [](ProbeCodec& c) { c.LastDeclareTime = "20261210101112"; }, 0},
+      {"one second before the declaration", "100", "20261210",
+       [](ProbeCodec& c) { c.LastDeclareTime = "20261210101113"; }, kMxVoidDeclared},
+      {"declaration day, time missing", "100", "20261210",
+       [](ProbeCodec& c) { c.LastDeclareTime = "2026"; }, 0},
+      {"later day, earlier time", "100", "20261209",
+       [](ProbeCodec& c) { c.LastDeclareTime = "20261209235959"; c.kpsj = "000000"; }, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.change(codec);
+    EXPECT_EQ(codec.CheckBlankout(c.amount, c.declareDate), c.want);
+    EXPECT_EQ(codec.ErrorCode, c.want);
+    EXPECT_EQ(codec.ErrorMsg, c.want ? MxMessageText(c.want) : "");
+  }
+}
+
+TEST_F(BlankoutTest, TheCreditedAmountIsLeftTrimmed) {
+  codec.ykfsje = "  0.00 ";
+  EXPECT_EQ(codec.CheckBlankout("100", "20261201"), 0);
+  EXPECT_EQ(codec.ykfsje, "0.00");
+}
+
+TEST_F(BlankoutTest, VoidDataCarriesTheAmountByInvoiceType) {
+  codec.zfr = "张三";
+  codec.jshj = "113.00";
+  codec.fpdm = "044031900111";
+  codec.fphm = "12345678";
+  const std::string zfr = "d5c5c8fd" "20202020202020202020202020202020";
+  const struct {
+    const char* name;
+    const char* fplxdm;
+    bool blank;
+    const char* amount;
+  } kCases[] = {
+      {"issued invoice: hjje", "004", false, "000000002710"},
+      {"motor vehicle: jshj", "005", false, "000000002c24"},
+      {"blank paper: zero", "004", true, "000000000000"},
+      {"blank paper of 005: zero", "005", true, "000000000000"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    codec.fplxdm = c.fplxdm;
+    codec.IsBlankVoid = c.blank;
+    std::string out = "stale";
+    EXPECT_EQ(codec.BuildBlankoutData(out), 0);
+    EXPECT_EQ(out, std::string("20261215") + c.amount + zfr + "044031900111" "12345678");
+  }
+  codec.fplxdm = "004";
+  codec.IsBlankVoid = false;
+  codec.hjje = "-100.00";  // a red invoice's amount goes unsigned
+  std::string out;
+  codec.BuildBlankoutData(out);
+  EXPECT_EQ(out.substr(8, 12), "000000002710");
+}
+
+// ---------------------------------------------------------------- per-rate totals
+
+TEST(TaxRateTotals, RatesKeyAsPercentAndKindsFillTheirPairs) {
+  ProbeCodec codec;
+  codec.AddTaxRateTotal("0.13", "100", "13", 0);
+  codec.AddTaxRateTotal("0.130", "50.5", "6.5", 1);
+  codec.AddTaxRateTotal("0.015", "10", "0.15", 3);
+  codec.AddTaxRateTotal("0", "7", "0", 4);
+  codec.AddTaxRateTotal("0.06", "1", "1", 2);  // creates its rate, adds nothing
+  codec.AddTaxRateTotal(".13", "1", "0.13", 3);
+  codec.AddTaxRateTotal("0.13", "1", "1", 5);
+
+  ASSERT_EQ(codec.TaxRateTotals.size(), 4u);
+  const TaxRateTotal& t13 = codec.TaxRateTotals[0];
+  EXPECT_EQ(t13.RateText, "13%");
+  EXPECT_DOUBLE_EQ(t13.PositiveAmount, 100);
+  EXPECT_DOUBLE_EQ(t13.PositiveTax, 13);
+  EXPECT_DOUBLE_EQ(t13.NegativeAmount, 50.5);
+  EXPECT_DOUBLE_EQ(t13.NegativeTax, 6.5);
+  EXPECT_DOUBLE_EQ(t13.VoidedPositiveAmount, 1);
+  EXPECT_DOUBLE_EQ(t13.VoidedPositiveTax, 0.13);
+  EXPECT_DOUBLE_EQ(t13.VoidedNegativeAmount, 0);
+
+  EXPECT_EQ(codec.TaxRateTotals[1].RateText, "1.5%");
+  EXPECT_DOUBLE_EQ(codec.TaxRateTotals[1].VoidedPositiveAmount, 10);
+  EXPECT_EQ(codec.TaxRateTotals[2].RateText, "0%");
+  EXPECT_DOUBLE_EQ(codec.TaxRateTotals[2].VoidedNegativeAmount, 7);
+  const TaxRateTotal& t6 = codec.TaxRateTotals[3];
+  EXPECT_EQ(t6.RateText, "6%");
+  EXPECT_EQ(t6.PositiveAmount + t6.PositiveTax + t6.NegativeAmount + t6.NegativeTax +
+                t6.VoidedPositiveAmount + t6.VoidedPositiveTax + t6.VoidedNegativeAmount +
+                t6.VoidedNegativeTax,
+            0);
+}
+
+// ---------------------------------------------------------------- refined oil
+
+TEST(RefinedOil, TonnesBecomeLitresByTheGoodsCodeFactor) {
+  const struct {
+    const char* name;
+    const char* code;
+    const char* quantity;
+    const char* want;
+  } kCases[] = {
+      {"ninth 1", "107010101", "2", "2776"},
+      {"ninth 1, 1.5 t", "1070101011000000000", "1.5", "2082"},
+      {"ninth 2, eleventh 1", "10701010201", "1", "1246"},
+      {"ninth 2, eleventh 2", "10701010202", "1", "1176"},
+      {"ninth 2, eleventh 3", "10701010203", "1", "0"},
+      {"ninth 2, ten characters", "1070101020", "1", "0"},
+      {"ninth 3", "107010103", "1", "1176"},
+      {"ninth 4", "107010104", "1", "1015"},
+      {"ninth 5", "107010105", "1", "1385"},
+      {"ninth 6", "107010106", "1", "1282"},
+      {"ninth 7", "107010107", "0.001", "1.126"},
+      {"ninth 8", "107010108", "2", "0"},
+      {"five characters", "10701", "2", "0"},
+      {"empty code", "", "2", "0"},
+      {"negative tonnes", "107010101", "-2", "-2776"},
+      {"no factor, not a number", "10701", "abc", "0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "stale";
+    EXPECT_EQ(ConvertOilQuantity(c.code, c.quantity, out), 0);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+TEST(RefinedOil, AQuantityThatIsNoNumberIsRefused) {
+  for (const char* quantity : {"abc", "", "1,5", "1e3"}) {
+    SCOPED_TRACE(quantity);
+    std::string out;
+    EXPECT_EQ(ConvertOilQuantity("107010101", quantity, out), kMxOilQuantity);
+    EXPECT_EQ(out, "0");
+  }
+  std::string out;
+  EXPECT_EQ(ConvertOilQuantity("107010101", std::string(95, '9'), out), kMxOilQuantity);
+}
+
+TEST(RefinedOil, TotalsSumExactlyPerGoodsCodeInOrderOfFirstAppearance) {
+  ProbeCodec codec;
+  EXPECT_EQ(codec.AddOilTotal("1070101010000000000", "2776"), 0);
+  EXPECT_EQ(codec.AddOilTotal("1070101030000000000", "0.10"), 0);
+  EXPECT_EQ(codec.AddOilTotal("1070101010000000000", "0.1"), 0);
+  EXPECT_EQ(codec.AddOilTotal("1070101010000000000", "0.2"), 0);
+  ASSERT_EQ(codec.OilTotals.size(), 2u);
+  EXPECT_EQ(codec.OilTotals[0].first, "1070101010000000000");
+  EXPECT_EQ(codec.OilTotals[0].second, "2776.3");  // no binary rounding
+  EXPECT_EQ(codec.OilTotals[1].second, "0.10");    // a first quantity is kept as written
+
+  EXPECT_EQ(codec.AddOilTotal("1070101010000000000", "x"), kMxOilQuantity);
+  EXPECT_EQ(codec.ErrorMsg, MxMessageText(kMxOilQuantity));
+  EXPECT_EQ(codec.AddOilTotal("1070101050000000000", ""), kMxOilQuantity);
+  EXPECT_EQ(codec.OilTotals.size(), 2u);
+  EXPECT_EQ(codec.OilTotals[0].second, "2776.3");
+}
+
+// ---------------------------------------------------------------- extraction code
+
+TEST(ExtractionCode, AlternatesLettersAToIAndDigits0To8) {
+  std::set<char> seen;
+  for (int round = 0; round < 300; ++round) {
+    std::string code = "stale";
+    ASSERT_TRUE(MakeRandomCode(code));
+    ASSERT_EQ(code.size(), 8u);
+    for (size_t i = 0; i < code.size(); ++i) {
+      SCOPED_TRACE(code);
+      if (i % 2 == 0) {
+        ASSERT_TRUE(code[i] >= 'A' && code[i] <= 'I');
+      } else {
+        ASSERT_TRUE(code[i] >= '0' && code[i] <= '8');
+      }
+      seen.insert(code[i]);
+    }
+  }
+  EXPECT_EQ(seen.size(), 18u);  // every letter and digit turns up
 }
 
 }  // namespace

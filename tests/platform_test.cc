@@ -2,6 +2,9 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -73,6 +76,13 @@ TEST(PlatformModuleTest, SeparatorMatchesTheSystem) {
 #endif
 }
 
+#if defined(_WIN32)
+TEST(PlatformModuleTest, AnsiCodePageIsGbk) {
+  // Paths, device texts and messages are GBK bytes handed to the ANSI functions as they are.
+  EXPECT_EQ(GetACP(), 936u);
+}
+#endif
+
 TEST_F(PlatformFolderTest, MakeDirectoryCreatesOneLevelOnly) {
   const std::string sub = PathOf("logs");
   EXPECT_FALSE(PathExists(sub));
@@ -101,7 +111,7 @@ TEST_F(PlatformFolderTest, ListFilesGivesPrefixedFilesInNameOrderWithoutFolders)
   EXPECT_EQ(got[0], "Zovoc_upper.log");
   EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), want);
 #endif
-  EXPECT_EQ(ListFiles(dir_ + PathSeparator(), "zovoc_"), want) << "closing separator";
+  EXPECT_EQ(ListFiles(dir_ + PathSeparator(), "zovoc"), ListFiles(dir_, "zovoc")) << "closing separator";
   EXPECT_EQ(ListFiles(dir_, "").size(), 6u) << "empty prefix lists every file";
   EXPECT_TRUE(ListFiles(PathOf("missing"), "zovoc").empty());
 }

@@ -119,7 +119,13 @@ bool CBigDecimal::Add(CBigDecimal& out, const CBigDecimal& other) const {
       sum.Digits[k] = digit % 10;
       carry = digit / 10;
     }
-    if (carry) sum.Digits[width++] = carry;
+    if (carry) {
+      if (width == kCapacity) {
+        out = CBigDecimal();
+        return false;
+      }
+      sum.Digits[width++] = carry;
+    }
     sum.Length = width;
     sum.Negative = a.Negative;
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "codecs/big_decimal.h"
 #include "codecs/mx_messages.h"
@@ -51,10 +52,15 @@ void Take(const RecordReader& reader, std::string& field, std::string value) {
   if (!reader.Failed()) field = std::move(value);
 }
 
-// The body length at 6-13 as the device writes it, read like "%8x" (an unsigned 32-bit value).
-uint32_t ReadBodyLength(const char* text) {
+// The body length at 6-13 as the device writes it, read like "%8x" (an unsigned 32-bit value)
+// from the characters the text has there.
+uint32_t ReadBodyLength(const RecordReader& reader) {
+  char field[9] = {};
+  if (reader.TextLength() > 6) {
+    std::memcpy(field, reader.Text() + 6, std::min<size_t>(8, reader.TextLength() - 6));
+  }
   unsigned int length = 0;
-  if (std::sscanf(text + 6, "%8x", &length) != 1) return 0;
+  if (std::sscanf(field, "%8x", &length) != 1) return 0;
   return length;
 }
 
@@ -76,7 +82,7 @@ int64_t ZV_MxFunction::ReadRecordHeader(RecordReader& reader, RecordHeaderSlots&
   if (reader.TextLength() < 4) return SetResult(kMxRecordLength);
   StatusByte = static_cast<uint8_t>(HexToUInt64(reader.Text() + 4, 2));
   KplxValue = StatusByte & 0x7F;
-  uint32_t bodyLength = ReadBodyLength(reader.Text());
+  uint32_t bodyLength = ReadBodyLength(reader);
   RecordLength = static_cast<int>(bodyLength);
   uint64_t recordEnd = 14 + 2 * static_cast<uint64_t>(bodyLength);
   if (reader.TextLength() < recordEnd) return SetResult(kMxRecordLength);

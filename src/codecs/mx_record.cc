@@ -27,6 +27,8 @@ std::string RecordReader::Digits(size_t count) {
 }
 
 std::string RecordReader::Amount(bool negative, int decimals, size_t count) {
+  // HexToAmount reads a count of 0 as "the whole text", which would run past the record.
+  if (count == 0) failed_ = true;
   if (!Require(count)) return std::string();
   std::string amount = HexToAmount(text_ + position_, decimals, static_cast<int>(count));
   position_ += count;

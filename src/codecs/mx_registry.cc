@@ -2,12 +2,17 @@
 
 #include <iterator>
 
+#include "codecs/mx_zzs.h"
+
 namespace zv {
 namespace {
 
 // One row per invoice type the library serves.
 const MxFunctionEntry kMxFunctions[] = {
     {nullptr, nullptr},  // placeholder until the first codec lands; skipped by the lookup
+    {"026", &CreateMx<ZV_MxDzfp>},
+    {"007", &CreateMx<ZV_MxPtfp>},
+    {"004", &CreateMx<ZV_MxZyfp>},
 };
 
 unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }

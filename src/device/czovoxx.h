@@ -130,6 +130,9 @@ class CZovoxx {
   // asks the device for its status word; any other result is the library's own error.
   // Handlers that call the device library themselves record their failures here too.
   void SetDeviceError(int result, int code);
+  // A code with its table text alone (no device detail): an answer the device gave that is too
+  // short for its layout, or an argument the device call cannot take.
+  void SetOperationError(int code);
 
   // ---- Fields read by the handlers under these names
   char IoBuffer[kIoBufferSize];
@@ -150,8 +153,6 @@ class CZovoxx {
   std::unique_ptr<CSignData> Signer;
 
  private:
-  // A code with its table text alone (no device detail).
-  void SetOperationError(int code);
   void RecordError(int64_t code, std::string message);
   // The text the last call wrote into IoBuffer, never beyond the buffer.
   std::string IoText() const;

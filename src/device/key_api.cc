@@ -120,4 +120,9 @@ bool BindKeyLibrariesForTest(const std::string& keyLibraryPath, const std::strin
   return Current().bound;
 }
 
+void UseKeyApiForTest(const KeyApi& api) {
+  Current().api = api;
+  Current().bound = true;
+}
+
 }  // namespace zv

@@ -72,5 +72,7 @@ struct KeyObject {
 // Test seam: rebinds the table to the two files (stand-ins for one that cannot be loaded);
 // returns whether both were bound.
 bool BindKeyLibrariesForTest(const std::string& keyLibraryPath, const std::string& certDecoderPath);
+// Test seam: installs a table the test filled itself (every entry must be set).
+void UseKeyApiForTest(const KeyApi& api);
 
 }  // namespace zv

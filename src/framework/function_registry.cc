@@ -4,6 +4,9 @@
 #include <new>
 
 #include "framework/zv_function.h"
+#include "handlers/zv_fpcx.h"
+#include "handlers/zv_fpgx.h"
+#include "handlers/zv_fpsc.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbxxcx.h"
 
@@ -26,6 +29,9 @@ ZV_Function* Create() {
 
 // In registration order; each code once. The comment is the one its response carries.
 const HandlerEntry kHandlers[] = {
+    {"FPCX", &Create<ZV_Fpcx>, "发票查询"},
+    {"FPGX", &Create<ZV_Fpgx>, "发票更新"},
+    {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {nullptr, nullptr, nullptr},  // end

@@ -29,10 +29,14 @@ ResponseWriter::ResponseWriter(const char* businessCode) {
 
 void ResponseWriter::Add(const char* name, const std::string& text) { doc_.AddElement(name, text.c_str()); }
 
-std::string ResponseWriter::Finish(int64_t errorCode, const std::string& errorMsg) {
+void ResponseWriter::AddOutcome(int64_t errorCode, const std::string& errorMsg) {
   doc_.AddElement("returncode", FormatReturnCode(errorCode).c_str());
   doc_.AddElement("returnmsg", errorMsg.c_str());
-  return doc_.GetDocumentText();
+}
+
+std::string ResponseWriter::Finish(int64_t errorCode, const std::string& errorMsg) {
+  AddOutcome(errorCode, errorMsg);
+  return Text();
 }
 
 }  // namespace zv

@@ -18,6 +18,9 @@ class ResponseWriter {
   // One plain field inside `output` (or inside the element entered last).
   void Add(const char* name, const std::string& text);
   XmlDocument& Document() { return doc_; }
+  // Adds returncode and returnmsg.
+  void AddOutcome(int64_t errorCode, const std::string& errorMsg);
+  std::string Text() const { return doc_.GetDocumentText(); }
   // Adds returncode and returnmsg and returns the whole document text.
   std::string Finish(int64_t errorCode, const std::string& errorMsg);
 

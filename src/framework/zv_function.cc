@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codecs/mx_function.h"
 #include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
@@ -63,6 +64,12 @@ void ZV_Function::SetSuccess() {
 int64_t ZV_Function::CopyDeviceError() {
   ErrorCode = Device.DeviceErrorCode;
   ErrorMsg = Device.DeviceErrorMsg;
+  return ErrorCode;
+}
+
+int64_t ZV_Function::CopyCodecError(const ZV_MxFunction& codec) {
+  ErrorCode = codec.ErrorCode;
+  ErrorMsg = codec.ErrorMsg;
   return ErrorCode;
 }
 

@@ -9,6 +9,7 @@
 namespace zv {
 
 class XmlDocument;
+class ZV_MxFunction;
 
 class ZV_Function {
  public:
@@ -37,6 +38,8 @@ class ZV_Function {
   void SetSuccess();
   // Copies the device's last failure into the outcome; returns its code.
   int64_t CopyDeviceError();
+  // Copies a codec's failure into the outcome; returns its code.
+  int64_t CopyCodecError(const ZV_MxFunction& codec);
   // Sets ErrorCode and ErrorMsg to a request-validation code and its text; returns the code.
   int64_t SetParamError(int64_t code);
   // The shared validators: the first failing rule decides.

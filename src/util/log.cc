@@ -6,6 +6,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/convert.h"
+#include "util/crt.h"
+#include "util/sm3.h"
+
 namespace zv {
 namespace logdetail {
 
@@ -100,24 +104,6 @@ std::string MaskElement(const std::string& text, const std::string& name) {
   return out;
 }
 
-std::string HexUpper(const unsigned char* bytes, size_t length) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex(2 * length, '0');
-  for (size_t i = 0; i < length; ++i) {
-    hex[2 * i] = kDigits[bytes[i] >> 4];
-    hex[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-  }
-  return hex;
-}
-
-// The C run-time generator of the host's compiler (seed, then one draw), kept per thread.
-thread_local uint32_t randState = 1;
-void SeedRandom(uint32_t seed) { randState = seed; }
-int DrawRandom() {
-  randState = randState * 214013u + 2531011u;
-  return static_cast<int>((randState >> 16) & 0x7FFF);
-}
-
 std::string FileNameOf(const std::string& path, size_t* cut) {
   *cut = path.rfind(platform::PathSeparator());
   return *cut == std::string::npos ? std::string() : path.substr(*cut + 1);
@@ -162,7 +148,21 @@ std::string ScrambledEntryText(const char* text) {
   size_t length = 0;
   ScrambleLogText(reinterpret_cast<const unsigned char*>(masked.data()), masked.size(),
                   reinterpret_cast<unsigned char*>(&scrambled[0]), &length);
-  return kScrambledMarker + HexUpper(reinterpret_cast<const unsigned char*>(scrambled.data()), length);
+  return kScrambledMarker + BytesToHex(reinterpret_cast<const unsigned char*>(scrambled.data()), length);
+}
+
+std::string ReceivedRequestText(const char* request) {
+  const size_t length = request ? std::strlen(request) : 0;
+  Sm3Context sm3;
+  Sm3Init(&sm3);
+  constexpr size_t kChunk = 1 << 30;  // the hash takes int counts
+  for (size_t done = 0; done < length; done += kChunk) {
+    const size_t count = length - done < kChunk ? length - done : kChunk;
+    Sm3Update(&sm3, reinterpret_cast<const unsigned char*>(request) + done, static_cast<int>(count));
+  }
+  unsigned char digest[32];
+  Sm3Final(&sm3, digest);
+  return "length " + std::to_string(length) + " sm3 " + BytesToHex(digest, sizeof digest);
 }
 
 std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
@@ -313,9 +313,10 @@ void PruneLogFiles() {
 }
 
 void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength) {
-  // Seeded with the time in seconds: texts scrambled within one second share their row.
-  logdetail::SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
-  const int row = logdetail::DrawRandom() % static_cast<int>(logdetail::kRowCount);
+  // Seeded with the time in seconds: texts scrambled within one second share their row. The
+  // seed is the thread's one C run-time generator state, which later draws continue from.
+  CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
+  const int row = CrtRand() % static_cast<int>(logdetail::kRowCount);
   logdetail::ScrambleWithRow(row, text, length, out);
   if (outLength) *outLength = length + 2;
 }
@@ -337,8 +338,7 @@ void LogScrambled(const char* tag, const char* text) {
 
 void LogRequestReceived(const char* tag, const char* request) {
   try {
-    const size_t length = request ? std::strlen(request) : 0;
-    LogScrambled(tag, ("length " + std::to_string(length)).c_str());
+    LogScrambled(tag, logdetail::ReceivedRequestText(request).c_str());
   } catch (...) {
   }
 }

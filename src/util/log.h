@@ -44,6 +44,8 @@ std::string MaskLogText(const std::string& text);
 void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out);
 // "FF99011099FF" and the upper-case hex of the scrambled bytes of the masked text.
 std::string ScrambledEntryText(const char* text);
+// What the log keeps of an encrypted request: "length N sm3 " and its digest in upper hex.
+std::string ReceivedRequestText(const char* request);
 // One line as it goes into the file, CR LF at its end.
 std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
                           const char* text);

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "util/xml_references.h"
@@ -15,17 +18,28 @@ namespace {
 
 constexpr int kNone = -1;
 constexpr int kDocumentNode = 0;  // the node whose children are the top-level nodes
+constexpr size_t kEndTagSearchLevels = 64;  // how far up a mismatched end tag looks for its element
 
 enum class NodeKind : uint8_t { kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration };
 
+// Offsets are 32 bits: nodes stay small, which is what keeps parsing and building fast; the
+// store is limited to kMaxStore bytes accordingly.
 struct Span {
-  size_t offset = 0;
-  size_t size = 0;
+  Span() = default;
+  Span(size_t at, size_t length) : offset(static_cast<uint32_t>(at)), size(static_cast<uint32_t>(length)) {}
+  uint32_t offset = 0;
+  uint32_t size = 0;
 };
+constexpr size_t kMaxStore = 0xFFFFFFF0u;
 
 struct Node {
   NodeKind kind = NodeKind::kText;
   bool selfClosing = false;  // an element written as <name/>
+  // An added element keeps its text in its tail, after the ">", instead of in a child node.
+  bool textInTail = false;
+  // The LF written after an added element is kept as the last byte of its end tag (of its tail
+  // when it has none) until something has to go between the two.
+  bool trailingLf = false;
   int parent = kNone;
   int prev = kNone;
   int next = kNone;
@@ -35,7 +49,49 @@ struct Node {
   Span text;
   Span tail;  // element: the white space and the "/>" or ">" that close its start tag
   Span end;   // element: its end tag; empty when it has none
-  size_t nameSize = 0;
+  uint32_t nameSize = 0;
+};
+
+// Nodes live in fixed blocks: a growing document never copies the nodes it has, and an index
+// stays valid for the document's life.
+class NodePool {
+ public:
+  Node& operator[](int index) { return blocks_[Block(index)].get()[Slot(index)]; }
+  const Node& operator[](int index) const { return blocks_[Block(index)].get()[Slot(index)]; }
+  size_t size() const { return size_; }
+
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+
+  void push_back(const Node& node) {
+    const size_t block = size_ >> kBlockBits;
+    if (block == blocks_.size()) {
+      // Raw storage: constructing a whole block up front would cost more than parsing a request.
+      blocks_.emplace_back(static_cast<Node*>(::operator new(sizeof(Node) * kBlockSize)));
+    }
+    new (blocks_[block].get() + Slot(static_cast<int>(size_))) Node(node);
+    ++size_;
+  }
+
+  // Forgets the nodes from count on (their blocks stay for reuse).
+  void resize(size_t count) {
+    if (count < size_) size_ = count;
+  }
+
+ private:
+  static constexpr size_t kBlockBits = 9;
+  static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+  static size_t Block(int index) { return static_cast<size_t>(index) >> kBlockBits; }
+  static size_t Slot(int index) { return static_cast<size_t>(index) & (kBlockSize - 1); }
+
+  static_assert(std::is_trivially_destructible<Node>::value, "blocks are freed without destructors");
+  struct RawDelete {
+    void operator()(Node* block) const { ::operator delete(block); }
+  };
+  std::vector<std::unique_ptr<Node, RawDelete>> blocks_;
+  size_t size_ = 0;
 };
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -47,9 +103,10 @@ bool EndsName(char c) {
 
 bool StartsName(char c) { return !EndsName(c) && c != '!' && c != '?'; }
 
-void AppendEscaped(std::string* out, const char* text, bool attribute) {
-  const char* run = text;
-  for (const char* p = text; *p != '\0'; ++p) {
+void AppendEscaped(std::string* out, std::string_view text, bool attribute) {
+  const char* run = text.data();
+  const char* const end = text.data() + text.size();
+  for (const char* p = run; p != end; ++p) {
     const char* entity = nullptr;
     switch (*p) {
       case '<': entity = "&lt;"; break;
@@ -64,7 +121,7 @@ void AppendEscaped(std::string* out, const char* text, bool attribute) {
     out->append(entity);
     run = p + 1;
   }
-  out->append(run);
+  out->append(run, static_cast<size_t>(end - run));
 }
 
 // Where an attribute stands in a start tag, as offsets into the tag's text.
@@ -132,7 +189,7 @@ std::string_view AttributeValue(std::string_view tag, const AttributePlace& plac
 
 struct XmlDocument::Impl {
   std::string store;
-  std::vector<Node> nodes;
+  NodePool nodes;
   int parent = kDocumentNode;
   int current = kNone;
   int child = kNone;  // remembered by LeaveElement for the next EnterElement
@@ -145,6 +202,13 @@ struct XmlDocument::Impl {
 
   Impl() { Reset(); }
 
+  // Whether extra bytes, and what splitting or opening the current parent may add, still fit.
+  bool Fits(size_t extra) const {
+    const Node& node = nodes[parent];
+    const size_t insertion = size_t{16} + node.nameSize + node.tail.size;
+    return extra < kMaxStore - insertion && store.size() < kMaxStore - insertion - extra;
+  }
+
   void Reset() {
     nodes.clear();
     Node document;
@@ -155,7 +219,11 @@ struct XmlDocument::Impl {
     child = kNone;
   }
 
-  std::string_view View(Span span) const { return std::string_view(store).substr(span.offset, span.size); }
+  void Put(std::string* out, Span span) const { out->append(store.data() + span.offset, span.size); }
+
+  std::string_view View(Span span) const {
+    return std::string_view(store.data() + span.offset, span.size);
+  }
 
   Span Append(std::string_view text) {
     Span span{store.size(), text.size()};
@@ -222,13 +290,13 @@ struct XmlDocument::Impl {
   // the document at the top level. After a current element the point may move over white space.
   int InsertionPoint(bool moveOverWhite) {
     if (current == kNone) return nodes[parent].lastChild;
-    if (!moveOverWhite) return current;
+    if (!moveOverWhite) return RightAfter(current);
     for (int n = nodes[current].next; n != kNone; n = nodes[n].next) {
       if (nodes[n].kind != NodeKind::kText) return nodes[n].prev;  // markup: it starts with '<'
       const std::string_view text = View(nodes[n].text);
       const size_t nonWhite = SkipWhite(text, 0);
       if (nonWhite == text.size()) continue;
-      if (text[nonWhite] != '<') return current;  // text follows: stay put
+      if (text[nonWhite] != '<') return RightAfter(current);  // text follows: stay put
       if (nonWhite == 0) return nodes[n].prev;
       SplitText(n, nonWhite);
       return n;
@@ -236,9 +304,26 @@ struct XmlDocument::Impl {
     return nodes[parent].lastChild;  // only white space up to the end tag or the document's end
   }
 
+  // Turns the LF kept inside an added element into a node of its own.
+  void DetachTrailingLf(int element) {
+    Node& node = nodes[element];
+    node.trailingLf = false;
+    Span& last = node.end.size != 0 ? node.end : node.tail;
+    --last.size;
+    const int lf = NewNode(NodeKind::kText, Span{last.offset + last.size, 1});
+    LinkChain(nodes[element].parent, element, lf, lf);
+  }
+
+  // The node after which content goes that must stand directly behind element.
+  int RightAfter(int element) {
+    if (nodes[element].trailingLf) DetachTrailingLf(element);
+    return element;
+  }
+
   // <name .../> becomes <name ...> LF </name>; returns the LF node, after which the new content
   // goes.
   int SplitEmptyElement(int element) {
+    if (nodes[element].trailingLf) DetachTrailingLf(element);
     const std::string tail(View(nodes[element].tail));  // copies: the store may move
     const std::string name(Name(element));
     const size_t whiteSize = tail.size() >= 2 ? tail.size() - 2 : 0;  // white space before "/>"
@@ -270,7 +355,7 @@ struct XmlDocument::Impl {
       const Node& node = nodes[parent];
       if (node.selfClosing) {
         after = SplitEmptyElement(parent);
-      } else if (node.firstChild == kNone && node.end.size != 0) {
+      } else if (node.firstChild == kNone && node.end.size != 0 && !node.textInTail) {
         after = OpenEmptyContent(parent);
       }
     }
@@ -424,7 +509,7 @@ class XmlDocument::Impl::Parser {
     element.kind = NodeKind::kElement;
     element.selfClosing = selfClosing;
     element.tail = Span{tailBegin, close + 1 - tailBegin};
-    element.nameSize = nameEnd - nameBegin;
+    element.nameSize = static_cast<uint32_t>(nameEnd - nameBegin);
     doc_.AppendChild(Container(), node);
     if (open_.empty()) ++result_.topElements;
     if (!selfClosing) open_.push_back(node);
@@ -439,9 +524,12 @@ class XmlDocument::Impl::Parser {
     while (i < end_ && IsWhite(s_[i])) ++i;
     if (i >= end_ || s_[i] != '>') return false;
     const size_t stop = i + 1;
+    // Only a few levels are searched, so that a run of stray end tags under deep nesting costs
+    // linear time; an end tag that closes nothing near is taken as text.
     size_t depth = open_.size();
-    while (depth > 0 && doc_.Name(open_[depth - 1]) != name) --depth;
-    if (depth == 0) {  // an end tag that closes nothing
+    const size_t lowest = depth > kEndTagSearchLevels ? depth - kEndTagSearchLevels : 0;
+    while (depth > lowest && doc_.Name(open_[depth - 1]) != name) --depth;
+    if (depth == lowest) {
       result_.clean = false;
       AddText(pos_, stop);
     } else {
@@ -473,20 +561,20 @@ std::string XmlDocument::Impl::Text() const {
   int node = nodes[kDocumentNode].firstChild;
   while (node != kNone) {
     const Node& n = nodes[node];
-    out.append(store, n.text.offset, n.text.size);
+    Put(&out, n.text);
     if (n.kind == NodeKind::kElement) {
-      out.append(store, n.tail.offset, n.tail.size);
+      Put(&out, n.tail);
       if (n.firstChild != kNone) {
         node = n.firstChild;
         continue;
       }
-      out.append(store, n.end.offset, n.end.size);
+      Put(&out, n.end);
     }
     // Up to the nearest ancestor with a next sibling, closing the elements passed.
     while (node != kNone && nodes[node].next == kNone) {
       node = nodes[node].parent;
       if (node == kDocumentNode) return out;
-      out.append(store, nodes[node].end.offset, nodes[node].end.size);
+      Put(&out, nodes[node].end);
     }
     node = nodes[node].next;
   }
@@ -498,9 +586,11 @@ XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::LoadText(const char* text) {
   Impl& d = *impl_;
-  d.store.assign(text == nullptr ? "" : text);
+  const size_t size = text == nullptr ? 0 : std::strlen(text);
   d.Reset();
-  d.nodes.reserve(d.store.size() / 16 + 4);
+  d.store.clear();
+  if (size >= kMaxStore) return false;  // beyond what spans address: an empty document
+  d.store.assign(text, size);
   const Impl::ParseResult result = d.Parse(0, d.store.size(), kDocumentNode);
   return result.clean && result.topElements == 1;
 }
@@ -553,8 +643,13 @@ std::string XmlDocument::GetAttribute(const char* name) const {
 std::string XmlDocument::GetElementText() const {
   const Impl& d = *impl_;
   if (d.current == kNone) return {};
+  const Node& element = d.nodes[d.current];
   std::string out;
-  for (int n = d.nodes[d.current].firstChild; n != kNone; n = d.nodes[n].next) {
+  if (element.textInTail) {
+    const std::string_view text = d.View(element.tail).substr(1);  // after the ">"
+    xml::AppendDecoded(text.data(), text.size(), &out);
+  }
+  for (int n = element.firstChild; n != kNone; n = d.nodes[n].next) {
     const Node& node = d.nodes[n];
     const std::string_view text = d.View(node.text);
     switch (node.kind) {
@@ -578,30 +673,44 @@ bool XmlDocument::AddElement(const char* name, const char* text) {
   if (name == nullptr || *name == '\0') return false;
   const std::string_view elementName(name);
   const bool hasText = text != nullptr && *text != '\0';
+  const size_t textSize = hasText ? std::strlen(text) : 0;
+  if (elementName.size() > kMaxStore / 4 || textSize > kMaxStore / 8 ||
+      !d.Fits(2 * elementName.size() + 5 * textSize + 8)) {
+    return false;
+  }
+  // One node per element: "<name" is its text, ">" and the escaped text or "/>" its tail, the
+  // end tag and the LF of the layout its end.
   const size_t start = d.store.size();
   d.store.push_back('<');
   d.store.append(elementName);
-  const int element = d.NewNode(NodeKind::kElement, Span{start, elementName.size() + 1});
-  d.nodes[element].nameSize = elementName.size();
+  const size_t tailStart = d.store.size();
   if (hasText) {
-    d.nodes[element].tail = d.Append(">");
-    const size_t textStart = d.store.size();
-    AppendEscaped(&d.store, text, false);
-    const int content = d.NewNode(NodeKind::kText, Span{textStart, d.store.size() - textStart});
-    d.AppendChild(element, content);
-    const size_t endStart = d.store.size();
+    d.store.push_back('>');
+    AppendEscaped(&d.store, std::string_view(text, textSize), false);
+  } else {
+    d.store.append("/>");
+  }
+  const size_t endStart = d.store.size();
+  if (hasText) {
     d.store.append("</");
     d.store.append(elementName);
     d.store.push_back('>');
-    d.nodes[element].end = Span{endStart, d.store.size() - endStart};
-  } else {
-    d.nodes[element].tail = d.Append("/>");
-    d.nodes[element].selfClosing = true;
   }
-  const int lf = d.NewNode(NodeKind::kText, d.Append("\n"));
-  d.nodes[element].next = lf;
-  d.nodes[lf].next = kNone;
-  d.Insert(element, lf, true);
+  d.store.push_back('\n');
+  const int element = d.NewNode(NodeKind::kElement, Span{start, tailStart - start});
+  Node& node = d.nodes[element];
+  node.nameSize = static_cast<uint32_t>(elementName.size());
+  node.selfClosing = !hasText;
+  node.textInTail = hasText;
+  node.trailingLf = true;
+  if (hasText) {
+    node.tail = Span{tailStart, endStart - tailStart};
+    node.end = Span{endStart, d.store.size() - endStart};
+  } else {
+    node.tail = Span{tailStart, d.store.size() - tailStart};
+  }
+  node.next = kNone;
+  d.Insert(element, element, true);
   d.current = element;
   d.child = kNone;
   return true;
@@ -619,8 +728,14 @@ bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* 
                                  int /*flags*/) {
   Impl& d = *impl_;
   if (!d.IsElement(element) || name == nullptr || *name == '\0') return false;
+  const size_t nameSize = std::strlen(name);
+  const size_t valueSize = value == nullptr ? 0 : std::strlen(value);
+  if (nameSize > kMaxStore / 4 || valueSize > kMaxStore / 8 ||
+      !d.Fits(d.nodes[element].text.size + nameSize + 6 * valueSize + 8)) {
+    return false;
+  }
   std::string quoted = "\"";
-  AppendEscaped(&quoted, value == nullptr ? "" : value, true);
+  AppendEscaped(&quoted, std::string_view(value == nullptr ? "" : value, valueSize), true);
   quoted.push_back('"');
   const std::string tag(d.View(d.nodes[element].text));
   AttributePlace place;
@@ -638,8 +753,10 @@ bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* 
 
 bool XmlDocument::AddXmlFragment(const char* text) {
   Impl& d = *impl_;
+  const size_t size = text == nullptr ? 0 : std::strlen(text);
+  if (size > kMaxStore / 2 || !d.Fits(size + 1)) return false;
   const size_t begin = d.store.size();
-  d.store.append(text == nullptr ? "" : text);
+  d.store.append(text == nullptr ? "" : text, size);
   const size_t end = d.store.size();
   const int container = d.NewNode(NodeKind::kDocument, Span{});
   const Impl::ParseResult result = d.Parse(begin, end, container);

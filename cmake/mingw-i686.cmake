@@ -1,0 +1,15 @@
+# Cross-build of the 32-bit Windows DLL with the POSIX-threads flavour of MinGW-w64
+# (std::thread and std::mutex need it).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(ZV_MINGW_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZV_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZV_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZV_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ZV_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Test programs run under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,649 @@
+#include "codecs/mx_zzs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "codecs/big_decimal.h"
+#include "codecs/mx_messages.h"
+#include "codecs/mx_record.h"
+#include "util/convert.h"
+#include "util/crt.h"
+#include "util/xml_document.h"
+
+namespace zv {
+namespace {
+
+constexpr const char kTonne[] = "吨";
+constexpr const char kElectronicType[] = "026";
+constexpr const char kNoBuyerTaxNumber[] = "000000000000000";
+constexpr size_t kSkmChars = 112;     // the device's tax-control code after the item tables
+constexpr size_t kItemLineMinChars = 17 * 2;  // a goods or detail line: 17 length bytes at least
+constexpr size_t kOtherLineMinChars = 3 * 2;
+constexpr size_t kOilEntryChars = 64;
+constexpr const char kSaturatedQuantity[] = "7fffffffffffffff";
+
+bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
+
+// How one of the 34 length-prefixed texts after the fixed part travels between codec and record.
+enum class TextRole {
+  kField,      // written from and read into the field
+  kEmpty,      // written empty, stepped over on reading
+  kWriteOnly,  // written from the field, stepped over on reading (the seller's name again)
+  kJshj,       // the total with tax: stored unsigned, the kind gives its sign back
+  kTqm,        // extraction code: drawn anew for electronic invoices, empty for the others
+};
+
+struct RecordText {
+  TextRole role;
+  std::string ZV_MxFunction::*field;
+};
+
+using F = ZV_MxFunction;
+const RecordText kRecordTexts[] = {
+    {TextRole::kField, &F::tzdbh},      {TextRole::kField, &F::kpjh},
+    {TextRole::kField, &F::tspz},       {TextRole::kField, &F::ghdwmc},
+    {TextRole::kField, &F::ghdwdzdh},   {TextRole::kField, &F::ghdwyhzh},
+    {TextRole::kField, &F::xhdwmc},     {TextRole::kField, &F::xhdwdzdh},
+    {TextRole::kField, &F::xhdwyhzh},   {TextRole::kEmpty, nullptr},
+    {TextRole::kField, &F::zhsl},       {TextRole::kJshj, &F::jshj},
+    {TextRole::kField, &F::zyspmc},     {TextRole::kEmpty, nullptr},
+    {TextRole::kWriteOnly, &F::xhdwmc}, {TextRole::kField, &F::swjgmc},
+    {TextRole::kField, &F::bz},         {TextRole::kField, &F::kpr},
+    {TextRole::kField, &F::fhr},        {TextRole::kField, &F::skr},
+    {TextRole::kField, &F::qdbz},       {TextRole::kField, &F::ssyf},
+    {TextRole::kField, &F::bmbbbh},     {TextRole::kField, &F::hsslbs},
+    {TextRole::kField, &F::ptlx},       {TextRole::kField, &F::ptxh},
+    {TextRole::kTqm, &F::tqm},          {TextRole::kEmpty, nullptr},
+    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
+    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
+    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
+};
+static_assert(std::size(kRecordTexts) == 34, "the record carries 34 texts after its fixed part");
+
+using I = InvoiceItem;
+// A goods or detail line in the record, after its line number.
+std::string InvoiceItem::*const kRecordItemTexts[] = {
+    &I::fphxz, &I::je,   &I::sl,   &I::se,   &I::spmc,   &I::spsm, &I::ggxh,   &I::dw,
+    &I::spsl,  &I::dj,   &I::hsbz, &I::spbm, &I::zxbm, &I::yhzcbs, &I::slbs, &I::zzstsgl,
+};
+
+struct ItemElement {
+  const char* name;
+  std::string InvoiceItem::*field;
+};
+// A goods or detail line in the request and in the query group.
+const ItemElement kItemElements[] = {
+    {"fphxz", &I::fphxz}, {"spmc", &I::spmc},     {"spsm", &I::spsm}, {"ggxh", &I::ggxh},
+    {"dw", &I::dw},       {"spsl", &I::spsl},     {"dj", &I::dj},     {"je", &I::je},
+    {"sl", &I::sl},       {"se", &I::se},         {"hsbz", &I::hsbz}, {"spbm", &I::spbm},
+    {"zxbm", &I::zxbm},   {"yhzcbs", &I::yhzcbs}, {"slbs", &I::slbs}, {"zzstsgl", &I::zzstsgl},
+};
+
+// A field keeps its value when the request leaves its element out.
+void ReadText(XmlDocument& doc, const char* name, std::string& field) {
+  if (doc.FindNextElement(name)) field = doc.GetElementText();
+}
+
+void AddText(XmlDocument& doc, const char* name, const std::string& text) {
+  doc.AddElement(name, text.c_str());
+}
+
+void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value) {
+  doc.AddElement(name);
+  doc.SetAttributeAt(doc.CurrentElement(), attribute, std::to_string(value).c_str());
+}
+
+// A quantity counts for the refined-oil totals when it is a number other than zero; 0.5 counts.
+bool IsCountedQuantity(const std::string& text, CBigDecimal& value) {
+  CBigDecimal zero;
+  return value.Parse(text) && zero.Parse("0") && CBigDecimal::Compare(value, zero) != 0;
+}
+
+// The lines that both the count and the list hold: the loops never index past the list.
+size_t LinesOf(int count, size_t listSize) {
+  return count > 0 ? std::min(static_cast<size_t>(count), listSize) : 0;
+}
+
+// Rounds a signed line rate as the signed text has always carried it.
+std::string SignRate(const std::string& sl) {
+  return sl == "0.015" ? std::string("0.02") : FormatDecimals(sl, 2);
+}
+
+void AppendSignLines(std::string& out, int count, const std::vector<InvoiceItem>& lines) {
+  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+    const InvoiceItem& line = lines[i];
+    out += std::to_string(i + 1);
+    out += line.spmc;
+    out += line.ggxh;
+    out += line.dw;
+    out += FormatDecimals(line.spsl, 8);
+    out += FormatDecimals(line.dj, 8);
+    out += FormatDecimals(line.je, 2);
+    out += SignRate(line.sl);
+    out += FormatDecimals(line.se, 2);
+  }
+}
+
+void WriteItemTable(RecordWriter& writer, int count, const std::vector<InvoiceItem>& lines,
+                    int64_t badCount) {
+  writer.Count(count, badCount);
+  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(badCount);
+  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+    writer.LengthText(std::to_string(i + 1));
+    for (auto field : kRecordItemTexts) writer.LengthText(lines[i].*field);
+  }
+}
+
+void WriteOtherTable(RecordWriter& writer, int count, const std::vector<OtherItem>& lines) {
+  writer.Count(count, kMxQtxmIndex);
+  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(kMxQtxmIndex);
+  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+    writer.LengthText(lines[i].sl);
+    writer.LengthText(lines[i].je);
+    writer.LengthText(lines[i].se);
+  }
+}
+
+// The table count, then its lines. A count the rest of the record cannot hold is a length error
+// before any line is allocated.
+void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
+  lines.clear();
+  int32_t read = reader.Hex(4);
+  if (reader.Failed()) return;
+  count = read;
+  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kItemLineMinChars)) return;
+  lines.resize(count);
+  for (InvoiceItem& line : lines) {
+    reader.SkipLengthText();  // the line number
+    for (auto field : kRecordItemTexts) {
+      std::string text = reader.LengthText();
+      if (reader.Failed()) return;
+      line.*field = std::move(text);
+    }
+  }
+}
+
+void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& lines) {
+  lines.clear();
+  int32_t read = reader.Hex(4);
+  if (reader.Failed()) return;
+  count = read;
+  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kOtherLineMinChars)) return;
+  lines.resize(count);
+  for (OtherItem& line : lines) {
+    for (auto field : {&OtherItem::sl, &OtherItem::je, &OtherItem::se}) {
+      std::string text = reader.LengthText();
+      if (reader.Failed()) return;
+      line.*field = std::move(text);
+    }
+  }
+}
+
+// The refined-oil block is not kept: its totals are the issuing request's business.
+void SkipOilBlock(RecordReader& reader) {
+  int32_t entries = reader.Hex(2);
+  if (entries < 0) {
+    reader.Require(reader.Limit() + 1);  // a negative entry count has no layout
+    return;
+  }
+  reader.Skip(2);
+  reader.Skip(static_cast<size_t>(entries) * kOilEntryChars);
+}
+
+// Reads the record into a codec of its own, so that counting a record changes none of the
+// fields of the codec that counts.
+class RecordScratch final : public ZV_MxZzs {
+ public:
+  std::string GetFplxdm() override { return fplxdm; }
+  int64_t ReservedOperation() override { return NoOperation(); }
+};
+
+}  // namespace
+
+ZV_MxZzs::~ZV_MxZzs() = default;
+
+ZV_MxZyfp::ZV_MxZyfp() {
+  IsSpecialInvoice = 1;
+  fplxdm = GetFplxdm();
+}
+
+ZV_MxPtfp::ZV_MxPtfp() {
+  HasCheckCode = 1;
+  fplxdm = GetFplxdm();
+}
+
+ZV_MxDzfp::ZV_MxDzfp() {
+  HasCheckCode = 1;
+  fplxdm = GetFplxdm();
+}
+
+int ZV_MxZzs::FyxmLimit() const {
+  return fplxdm == kElectronicType ? kMaxFyxmElectronic : kMaxFyxm;
+}
+
+
+// ---- request
+
+namespace {
+
+struct HeaderElement {
+  const char* name;
+  std::string ZV_MxFunction::*field;
+};
+
+const HeaderElement kPartyElements[] = {
+    {"xhdwsbh", &F::xhdwsbh}, {"xhdwmc", &F::xhdwmc},     {"xhdwdzdh", &F::xhdwdzdh},
+    {"xhdwyhzh", &F::xhdwyhzh}, {"ghdwsbh", &F::ghdwsbh}, {"ghdwmc", &F::ghdwmc},
+    {"ghdwdzdh", &F::ghdwdzdh}, {"ghdwyhzh", &F::ghdwyhzh}, {"bmbbbh", &F::bmbbbh},
+    {"hsslbs", &F::hsslbs},
+};
+
+const HeaderElement kTotalElements[] = {
+    {"zhsl", &F::zhsl}, {"hjje", &F::hjje},     {"hjse", &F::hjse},     {"jshj", &F::jshj},
+    {"bz", &F::bz},     {"skr", &F::skr},       {"fhr", &F::fhr},       {"kpr", &F::kpr},
+    {"jmbbh", &F::jmbbh}, {"zyspmc", &F::zyspmc}, {"spsm", &F::spsm},   {"qdbz", &F::qdbz},
+};
+
+void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const HeaderElement* begin,
+               const HeaderElement* end) {
+  for (const HeaderElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
+}
+
+}  // namespace
+
+int64_t ZV_MxZzs::ParseInputXml(XmlDocument& doc) {
+  SetResult(0);
+  ReadText(doc, "fpdm", fpdm);
+  fpdm = Number10To12(fpdm);
+  ReadText(doc, "fphm", fphm);
+  ReadText(doc, "cpyqybs", cpyqybs);
+  ReadText(doc, "kplx", kplx);
+  KplxValue = CrtAtoi(kplx.c_str());
+  ReadText(doc, "ptlx", ptlx);
+  ReadText(doc, "ptxh", ptxh);
+  ReadText(doc, "tspz", tspz);
+  if (tspz == "00") tspz.clear();
+  if (tspz == "08" && cpyqybs != "01") IsRefinedOil = true;
+  ReadTexts(doc, *this, std::begin(kPartyElements), std::end(kPartyElements));
+  HsslbsValue = CrtAtoi(hsslbs.c_str());
+
+  int64_t code = ReadItemList(doc, "fyxm", FyxmLimit(), kMxFyxmTooMany, kMxFyxmIndex, FyxmCount,
+                              Fyxm, true);
+  if (!code)
+    code = ReadItemList(doc, "qdxm", kMaxQdxm, kMxQdxmTooMany, kMxQdxmIndex, QdxmCount, Qdxm,
+                        false);
+  if (!code) code = ReadOtherList(doc);
+  if (code) return SetResult(code);
+
+  ReadTexts(doc, *this, std::begin(kTotalElements), std::end(kTotalElements));
+  QdbzValue = CrtAtoi(qdbz.c_str());
+  ReadText(doc, "ssyf", ssyf);
+  ReadText(doc, "kpjh", kpjh);
+  ReadText(doc, "tzdbh", tzdbh);
+  ReadText(doc, "yfpdm", yfpdm);
+  yfpdm = Number10To12(yfpdm);
+  ReadText(doc, "yfphm", yfphm);
+  ReadText(doc, "qmcs", qmcs);
+  return 0;
+}
+
+// The count attribute sizes the list, so a count above the list's limit is refused before any
+// line exists: the pre-issue check would refuse the invoice anyway.
+int64_t ZV_MxZzs::ReadItemList(XmlDocument& doc, const char* name, int limit, int64_t tooMany,
+                               int64_t badIndex, int& count, std::vector<InvoiceItem>& lines,
+                               bool refinedOil) {
+  if (!doc.FindNextElement(name)) return 0;
+  count = CrtAtoi(doc.GetAttribute("count").c_str());
+  if (count > limit) return tooMany;
+  if (count > 0) lines.resize(count);
+  doc.EnterElement();
+  while (doc.FindNextElement("group")) {
+    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
+    if (xh < 1 || xh > count) return badIndex;
+    doc.EnterElement();
+    InvoiceItem& line = lines[xh - 1];
+    for (const ItemElement& e : kItemElements) ReadText(doc, e.name, line.*(e.field));
+    if (refinedOil && IsRefinedOil) {
+      if (int64_t code = AddOilLine(line)) return code;
+    }
+    doc.LeaveElement();
+  }
+  if (refinedOil && OilTotals.empty()) IsRefinedOil = false;
+  doc.LeaveElement();
+  return 0;
+}
+
+int64_t ZV_MxZzs::ReadOtherList(XmlDocument& doc) {
+  if (!doc.FindNextElement("qtxm")) return 0;
+  QtxmCount = CrtAtoi(doc.GetAttribute("count").c_str());
+  if (QtxmCount > kMaxQtxm) return kMxQtxmTooMany;
+  if (QtxmCount > 0) Qtxm.resize(QtxmCount);
+  doc.EnterElement();
+  while (doc.FindNextElement("group")) {
+    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
+    if (xh < 1 || xh > QtxmCount) return kMxQtxmIndex;
+    doc.EnterElement();
+    OtherItem& line = Qtxm[xh - 1];
+    ReadText(doc, "sl", line.sl);
+    ReadText(doc, "je", line.je);
+    ReadText(doc, "se", line.se);
+    doc.LeaveElement();
+  }
+  doc.LeaveElement();
+  return 0;
+}
+
+// Tonnes become litres by the goods code's factor; other units count as they stand. The
+// quantity counts by its value, so 0.5 of a unit is not lost from the totals.
+int64_t ZV_MxZzs::AddOilLine(const InvoiceItem& line) {
+  std::string quantity = line.spsl;
+  Trim(quantity);
+  CBigDecimal value;
+  if (!IsCountedQuantity(quantity, value)) return 0;
+  std::string litres = quantity;
+  if (line.dw == kTonne) {
+    if (int64_t code = ConvertOilQuantity(line.spbm, quantity, litres)) return code;
+  }
+  return AddOilTotal(line.spbm, litres);
+}
+
+int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument& doc) {
+  return SetResult(IgnoreInput(&doc));
+}
+
+// ---- pre-issue checks and record state
+
+int64_t ZV_MxZzs::CheckInvoice() {
+  if (Fyxm.size() > static_cast<size_t>(FyxmLimit())) return SetResult(kMxFyxmTooMany);
+  if (Qdxm.size() > static_cast<size_t>(kMaxQdxm)) return SetResult(kMxQdxmTooMany);
+  if (Qtxm.size() > static_cast<size_t>(kMaxQtxm)) return SetResult(kMxQtxmTooMany);
+  if (!qdbz.empty() && !IsDigits(qdbz.c_str(), 1)) return SetResult(kMxQdbzFormat);
+  if (QdbzValue > 1) return SetResult(kMxQdbzFormat);
+  if (IsRefinedOil && QdbzValue != 0) return SetResult(kMxOilWithList);
+  if (IsRefinedOil && HsslbsValue != 0) return SetResult(kMxOilSpecialMode);
+  return SetResult(0);
+}
+
+void ZV_MxZzs::ResetRecord() {
+  Fyxm.clear();
+  Qdxm.clear();
+  Qtxm.clear();
+  FyxmCount = QdxmCount = QtxmCount = 0;
+  RecordLength = 0;
+  Xh = 0;
+}
+
+int ZV_MxZzs::GetBufferSize() {
+  static const struct { int upTo; int size; } kSizes[] = {
+      {50, 20000}, {100, 40000}, {200, 80000}, {400, 160000}, {800, 320000}, {1600, 640000},
+  };
+  if (QdxmCount == 0) return 8192;
+  for (const auto& row : kSizes) {
+    if (QdxmCount <= row.upTo) return row.size;
+  }
+  return 8192;
+}
+
+// ---- device record
+
+// The record goes to the device in the form its reader gives back: written once from the
+// request, read back (trimmed texts, amounts at their stored precision), written again from
+// that. Reading the stored record then yields exactly the fields that were signed.
+int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
+  int64_t code = 0;
+  if (GetFplxdm() == kElectronicType && !MakeRandomCode(tqm)) code = kMxRecordFieldRefused;
+  std::string body;
+  if (!code) code = WriteRecord(body);
+  if (!code) code = TakeStoredForm(body);
+  if (!code) code = WriteRecord(body);
+  if (code) {
+    out.clear();
+    return SetResult(code);
+  }
+  out = std::move(body);
+  return SetResult(0);
+}
+
+int64_t ZV_MxZzs::WriteRecord(std::string& out) {
+  out.clear();
+  RecordWriter writer(out);
+  RecordHeaderSlots slots;
+  slots.Amount22 = hjje;
+  slots.Amount34 = hjse;
+  slots.Text70 = xhdwsbh;
+  slots.Text110 = ghdwsbh;
+  slots.Text150 = xhdwsbh;
+  WriteRecordHeader(writer, slots, IsRefinedOil ? "0014" : "0000");
+  if (IsRefinedOil) {
+    writer.Byte(static_cast<int64_t>(OilTotals.size()), kMxRecordFieldRefused);
+    writer.Raw(KplxValue == 0 ? "01" : "00");
+    for (const TextPair& entry : OilTotals) {
+      writer.FixedText(entry.first, 24);
+      // A quantity beyond the 64-bit range converts to the saturated value, which would still
+      // fit the 16 characters: refuse it rather than send a quantity nobody gave.
+      if (AmountToHex(entry.second, 5, 16) == kSaturatedQuantity)
+        writer.Refuse(kMxRecordFieldRefused);
+      writer.Amount(entry.second, 5, 16);
+    }
+  }
+  const bool electronic = GetFplxdm() == kElectronicType;
+  for (const RecordText& text : kRecordTexts) {
+    switch (text.role) {
+      case TextRole::kField:
+      case TextRole::kWriteOnly:
+        writer.LengthText(this->*(text.field));
+        break;
+      case TextRole::kEmpty:
+        writer.LengthText(std::string());
+        break;
+      case TextRole::kJshj: {
+        // The record keeps the total unsigned; only a leading minus is the sign.
+        std::string total = jshj;
+        Trim(total);
+        if (!total.empty() && total[0] == '-') total.erase(0, 1);
+        writer.LengthText(total);
+        break;
+      }
+      case TextRole::kTqm:
+        writer.LengthText(electronic ? tqm : std::string());
+        break;
+    }
+  }
+  WriteItemTable(writer, FyxmCount, Fyxm, kMxFyxmIndex);
+  WriteItemTable(writer, QdxmCount, Qdxm, kMxQdxmIndex);
+  WriteOtherTable(writer, QtxmCount, Qtxm);
+  return writer.Error();
+}
+
+// The signature made at issuing is verified later against the text rebuilt from the stored
+// record, so the codec takes its fields back from the record it has just written: trimmed
+// texts, amounts at their stored precision, the sign the kind gives. A record that its own
+// reader cannot read back has a field the request could not fill; it never reaches the device.
+int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
+  char lead[16];
+  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
+                static_cast<unsigned>((body.size() + kSkmChars) / 2));
+  const std::string record = lead + body + std::string(kSkmChars, '0');
+  const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
+  const uint8_t keptStatus = StatusByte;
+  const int keptLength = RecordLength;
+
+  RecordReader reader(record.c_str());
+  int64_t code = ReadRecordBody(reader);
+  if (!code) code = FinishRecord(reader, false);
+
+  skm = keptSkm;
+  jym = keptJym;
+  qmz = keptQmz;
+  StatusByte = keptStatus;
+  RecordLength = keptLength;
+  return code;
+}
+
+int64_t ZV_MxZzs::ParseDeviceInvoice(const char* record) {
+  RecordReader reader(record);
+  int64_t code = ReadRecordBody(reader);
+  if (!code) code = FinishRecord(reader, true);
+  return SetResult(code);
+}
+
+int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
+  RecordHeaderSlots slots;
+  if (int64_t code = ReadRecordHeader(reader, slots)) return code;
+  hjje = slots.Amount22;
+  hjse = slots.Amount34;
+  xhdwsbh = slots.Text70;
+  ghdwsbh = slots.Text110;
+  if (IsZeroText(ghdwsbh)) ghdwsbh.clear();
+  if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
+
+  if (slots.OilMarker != 0) SkipOilBlock(reader);
+  for (const RecordText& text : kRecordTexts) {
+    if (text.role == TextRole::kEmpty || text.role == TextRole::kWriteOnly) {
+      reader.SkipLengthText();
+      continue;
+    }
+    std::string value = reader.LengthText();
+    if (reader.Failed()) return kMxRecordLength;
+    // A red total is stored unsigned and always gets its sign back, zero included.
+    if (text.role == TextRole::kJshj && IsRedKind(KplxValue)) value.insert(0, "-");
+    this->*(text.field) = std::move(value);
+  }
+  ReadItemTable(reader, FyxmCount, Fyxm);
+  ReadItemTable(reader, QdxmCount, Qdxm);
+  ReadOtherTable(reader, QtxmCount, Qtxm);
+  std::string taxCode = reader.Digits(kSkmChars);
+  if (reader.Failed()) return kMxRecordLength;
+  skm = std::move(taxCode);
+  if (HasCheckCode) jym = MakeCheckCode(skm);
+  return 0;
+}
+
+int64_t ZV_MxZzs::CountTaxRates(const char* record) {
+  RecordScratch scratch;
+  scratch.fplxdm = fplxdm;
+  scratch.CodeDigits = CodeDigits;
+  scratch.NumberDigits = NumberDigits;
+  RecordReader reader(record);
+  ZV_MxZzs& walker = scratch;
+  int64_t code = walker.ReadRecordBody(reader);
+  StatusByte = scratch.StatusByte;
+  KplxValue = scratch.KplxValue;
+  RecordLength = scratch.RecordLength;
+  FyxmCount = scratch.FyxmCount;
+  QdxmCount = scratch.QdxmCount;
+  QtxmCount = scratch.QtxmCount;
+  if (code) return SetResult(code);
+  for (const OtherItem& line : scratch.Qtxm) AddTaxRateTotal(line.sl, line.je, line.se, KplxValue);
+  code = walker.FinishRecord(reader, false);
+  RecordLength = scratch.RecordLength;
+  return SetResult(code);
+}
+
+// ---- signed text and query group
+
+int64_t ZV_MxZzs::BuildSignData(std::string& out) {
+  out = Number12To10(fpdm);
+  out += fphm;
+  out += kprq;
+  out += skm;
+  if (HasCheckCode) out += MakeCheckCode(skm);
+  out += sksbbh;
+  out += ghdwmc;
+  std::string buyer = ghdwsbh;
+  out += IsZeroText(buyer) ? std::string(kNoBuyerTaxNumber) : buyer;
+  Trim(ghdwdzdh);
+  out += ghdwdzdh;
+  out += ghdwyhzh;
+  out += FormatDecimals(hjje, 2);
+  out += FormatDecimals(hjse, 2);
+  out += FormatDecimals(jshj, 2);
+  for (const std::string* text : {&xhdwmc, &xhdwsbh, &xhdwdzdh, &xhdwyhzh, &skr, &fhr, &kpr, &bz})
+    out += *text;
+  if (IsSpecialInvoice) {
+    out += tzdbh;
+  } else {
+    out += Number12To10(yfpdm);
+    out += yfphm;
+  }
+  out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
+  out += tspz;
+  AppendSignLines(out, FyxmCount, Fyxm);
+  AppendSignLines(out, QdxmCount, Qdxm);
+  return SetResult(0);
+}
+
+namespace {
+
+void AddItemTable(XmlDocument& doc, const char* name, int count, std::vector<InvoiceItem>& lines) {
+  AddWithNumber(doc, name, "count", count);
+  if (count <= 0) return;
+  if (lines.size() != static_cast<size_t>(count)) lines.resize(count);
+  doc.EnterElement();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    AddWithNumber(doc, "group", "xh", static_cast<int64_t>(i + 1));
+    doc.EnterElement();
+    for (const ItemElement& e : kItemElements) AddText(doc, e.name, lines[i].*(e.field));
+    doc.LeaveElement();
+  }
+  doc.LeaveElement();
+}
+
+void AddOtherTable(XmlDocument& doc, int count, std::vector<OtherItem>& lines) {
+  AddWithNumber(doc, "qtxm", "count", count);
+  if (count <= 0) return;
+  if (lines.size() != static_cast<size_t>(count)) lines.resize(count);
+  doc.EnterElement();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    AddWithNumber(doc, "group", "xh", static_cast<int64_t>(i + 1));
+    doc.EnterElement();
+    AddText(doc, "sl", lines[i].sl);
+    AddText(doc, "je", lines[i].je);
+    AddText(doc, "se", lines[i].se);
+    doc.LeaveElement();
+  }
+  doc.LeaveElement();
+}
+
+}  // namespace
+
+int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
+  if (Xh == 0) return SetResult(kMxNoSequence);
+  XmlDocument doc;
+  AddWithNumber(doc, "group", "xh", Xh);
+  doc.EnterElement();
+  AddText(doc, "fpdm", Number12To10(fpdm));
+  AddText(doc, "fphm", fphm);
+  AddText(doc, "fpzt", std::to_string(StatusByte & 0x7f));
+  AddText(doc, "ptlx", ptlx);
+  AddText(doc, "ptxh", ptxh);
+  AddText(doc, "tqm", tqm);
+  AddText(doc, "scbz", std::to_string(StatusByte >> 7));
+  AddText(doc, "kprq", kprq);
+  AddText(doc, "kpsj", kpsj);
+  AddText(doc, "tspz", tspz);
+  AddText(doc, "sksbbh", sksbbh);
+  AddText(doc, "skm", skm);
+  if (HasCheckCode) AddText(doc, "jym", jym);
+  for (const HeaderElement& e : kPartyElements) AddText(doc, e.name, this->*(e.field));
+  AddItemTable(doc, "fyxm", FyxmCount, Fyxm);
+  AddItemTable(doc, "qdxm", QdxmCount, Qdxm);
+  AddOtherTable(doc, QtxmCount, Qtxm);
+  for (const HeaderElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
+  AddText(doc, "ssyf", ssyf);
+  AddText(doc, "kpjh", kpjh);
+  AddText(doc, "tzdbh", tzdbh);
+  AddText(doc, "yfpdm", Number12To10(yfpdm));
+  AddText(doc, "yfphm", yfphm);
+  AddText(doc, "zfrq", zfrq);
+  AddText(doc, "zfr", zfr);
+  AddText(doc, "qmcs", qmcs);
+  AddText(doc, "qmz", qmz);
+  AddText(doc, "ykfsje", ykfsje);
+  doc.LeaveElement();
+  out += doc.GetDocumentText();
+  return SetResult(0);
+}
+
+}  // namespace zv

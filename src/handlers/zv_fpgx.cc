@@ -1,0 +1,46 @@
+#include "handlers/zv_fpgx.h"
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/param_messages.h"
+#include "framework/response_writer.h"
+#include "util/crt.h"
+
+namespace zv {
+
+ZV_Fpgx::ZV_Fpgx() { SetSuccess(); }
+
+int64_t ZV_Fpgx::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"sksbkl", &sksbkl},
+                        {"fplxdm", &fplxdm}, {"czlx", &czlx}, {"scqrbw", &scqrbw}});
+  CzlxValue = CrtAtoi(czlx.c_str());
+  return 0;
+}
+
+int64_t ZV_Fpgx::Validate() {
+  if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
+  if (CzlxValue != 0 && CzlxValue != 1) return SetParamError(kParamBase + 0x2A);
+  return 0;
+}
+
+int64_t ZV_Fpgx::Execute() {
+  if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
+      CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
+    return ErrorCode;
+  // czlx 0 confirms the batch (flag 1); czlx 1 withdraws it (flag 0).
+  std::string confirmation = scqrbw;
+  const int result = DeviceLibrary().UpdateUploadInfo(CzlxValue == 0 ? 1 : 0, &confirmation[0]);
+  if (result != 0) {
+    Device.SetDeviceError(result, kOpUploadInfo);
+    return CopyDeviceError();
+  }
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Fpgx::BuildOutput(std::string& response) {
+  ResponseWriter out("FPGX");
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

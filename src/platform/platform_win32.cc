@@ -1,0 +1,109 @@
+// The operating-system layer on Windows (ANSI functions: every path is GBK text).
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace zv::platform {
+namespace {
+
+// Module names are read into MAX_PATH buffers, as the host program reads its own.
+constexpr DWORD kModulePathBuffer = MAX_PATH;
+
+std::string ModuleFileName(HMODULE module) {
+  char buffer[kModulePathBuffer + 1] = {};
+  const DWORD n = GetModuleFileNameA(module, buffer, kModulePathBuffer);
+  // A full buffer means a cut name; older systems also leave it without a NUL.
+  if (n == 0 || n >= kModulePathBuffer) return std::string();
+  return std::string(buffer, n);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir + name;
+  return dir + "\\" + name;
+}
+
+// Made on first use and never destroyed: exports may still be called from other libraries'
+// static destructors at process exit.
+CRITICAL_SECTION* ProcessSection() {
+  static CRITICAL_SECTION* section = [] {
+    auto* made = new CRITICAL_SECTION;
+    InitializeCriticalSection(made);
+    return made;
+  }();
+  return section;
+}
+
+}  // namespace
+
+std::string OwnModulePath() {
+  HMODULE module = nullptr;
+  const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&OwnModulePath), &module)) return std::string();
+  return ModuleFileName(module);
+}
+
+std::string ExecutablePath() { return ModuleFileName(nullptr); }
+
+char PathSeparator() { return '\\'; }
+
+bool PathExists(const std::string& path) {
+  return !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeDirectory(const std::string& path) {
+  return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(JoinPath(dir, prefix + "*.*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  // Only NTFS returns names sorted; FAT volumes and network shares return them as stored.
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool RemoveFile(const std::string& path) { return !path.empty() && DeleteFileA(path.c_str()) != 0; }
+
+LocalTime Now() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                   now.wMilliseconds};
+}
+
+unsigned long CurrentThreadId() { return GetCurrentThreadId(); }
+
+void LockProcess() { EnterCriticalSection(ProcessSection()); }
+void UnlockProcess() { LeaveCriticalSection(ProcessSection()); }
+
+void* LoadLibraryFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+}
+
+void* FindFunction(void* library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool RandomBytes(unsigned char* out, size_t count) {
+  if (count == 0) return true;
+  if (out == nullptr || count > MAXDWORD) return false;
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+    return false;
+  const bool filled = CryptGenRandom(provider, static_cast<DWORD>(count), out) != 0;
+  CryptReleaseContext(provider, 0);
+  return filled;
+}
+
+}  // namespace zv::platform

@@ -1,0 +1,56 @@
+// The business codes the library serves, with the comment each response carries.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/function_registry.h"
+#include "framework/zv_function.h"
+
+namespace zv {
+namespace {
+
+TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"FPCX", "发票查询"},
+      {"FPGX", "发票更新"},
+      {"FPSC", "发票上传"},
+      {"SKSBJC", "税控设备检测"},
+      {"SKSBXXCX", "税控设备信息查询"},
+  };
+  int count = 0;
+  const HandlerEntry* entries = RegisteredHandlers(&count);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (int i = 0; i < count; ++i) got.emplace_back(entries[i].code, entries[i].comment);
+  EXPECT_EQ(got, want);
+}
+
+TEST(FunctionRegistryTest, LooksUpWithoutRegardToAsciiCase) {
+  for (const char* code : {"SKSBJC", "sksbjc", "SksbJc"}) {
+    SCOPED_TRACE(code);
+    std::unique_ptr<ZV_Function> handler(CreateFunction(code));
+    EXPECT_NE(handler, nullptr);
+  }
+  for (const char* code : {"SKSBJC ", "SKSBJ", "", "SKSBJCX"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(CreateFunction(code), nullptr);
+  }
+  EXPECT_EQ(CreateFunction(nullptr), nullptr);
+}
+
+TEST(FunctionRegistryTest, EveryCallMakesAFreshHandlerReportingSuccess) {
+  std::unique_ptr<ZV_Function> first(CreateFunction("SKSBXXCX"));
+  std::unique_ptr<ZV_Function> second(CreateFunction("SKSBXXCX"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(first->ErrorCode, 0);
+  EXPECT_EQ(first->ErrorMsg, "成功");
+  EXPECT_STREQ(first->OilCodes[0], "1070101010100000000");
+  EXPECT_STREQ(first->OilCodes[20], "1070101030300000000");
+  EXPECT_STREQ(first->OilCodes[21], "");
+  EXPECT_STREQ(first->OilCodes[29], "");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,43 @@
+#include "support/emu_key_helpers.h"
+
+#include <vector>
+
+#include "device/key_api.h"
+#include "platform/platform.h"
+
+namespace zv::test {
+
+std::string EmulatedKeyLibraryPath() { return std::string(ZV_BUILD_LIB_DIR) + "/" + KeyLibraryFileName(); }
+std::string EmulatedCertDecoderPath() { return std::string(ZV_BUILD_LIB_DIR) + "/" + CertDecoderFileName(); }
+
+bool BindEmulatedKey() { return BindKeyLibrariesForTest(EmulatedKeyLibraryPath(), EmulatedCertDecoderPath()); }
+
+template <typename Fn>
+void Find(void* library, const char* name, Fn* slot) {
+  *slot = reinterpret_cast<Fn>(platform::FindFunction(library, name));
+}
+
+// Loading the same files again gives the instances the key table already uses.
+EmuKeyControl::EmuKeyControl() {
+  void* key = platform::LoadLibraryFile(EmulatedKeyLibraryPath());
+  void* decoder = platform::LoadLibraryFile(EmulatedCertDecoderPath());
+  Find(key, "ZVKey_Reset", &reset_);
+  Find(key, "ZVKey_FailNext", &failNext_);
+  Find(key, "ZVKey_Journal", &journal_);
+  Find(key, "ZVKey_TriesLeft", &triesLeft_);
+  Find(decoder, "ZVCert_FailNext", &certFailNext_);
+}
+
+void EmuKeyControl::Reset() const { reset_(); }
+void EmuKeyControl::FailNext(const char* function, int result) const { failNext_(function, result); }
+void EmuKeyControl::CertFailNext(int result) const { certFailNext_(result); }
+int EmuKeyControl::TriesLeft() const { return triesLeft_(); }
+
+std::string EmuKeyControl::Journal() const {
+  const int length = journal_(nullptr, 0);
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  journal_(text.data(), length + 1);
+  return std::string(text.data(), static_cast<size_t>(length));
+}
+
+}  // namespace zv::test

@@ -1,0 +1,31 @@
+// The emulated signing key and certificate decoder from the build, for tests.
+#pragma once
+#include <string>
+
+namespace zv::test {
+
+std::string EmulatedKeyLibraryPath();
+std::string EmulatedCertDecoderPath();
+// Binds the library's key table to the two emulated libraries of the build.
+bool BindEmulatedKey();
+
+// The emulator's control interface, found in the emulated key library as loaded.
+class EmuKeyControl {
+ public:
+  EmuKeyControl();
+  bool Ready() const { return reset_ && failNext_ && journal_ && triesLeft_ && certFailNext_; }
+  void Reset() const;
+  void FailNext(const char* function, int result) const;
+  void CertFailNext(int result) const;
+  std::string Journal() const;
+  int TriesLeft() const;
+
+ private:
+  void (*reset_)() = nullptr;
+  void (*failNext_)(const char*, int) = nullptr;
+  int (*journal_)(char*, int) = nullptr;
+  int (*triesLeft_)() = nullptr;
+  void (*certFailNext_)(int) = nullptr;
+};
+
+}  // namespace zv::test

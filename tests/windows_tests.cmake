@@ -1,0 +1,39 @@
+# The tests of the Windows build. gtest and gmock are compiled from their sources with the
+# cross compiler. OpenSSL, pugixml and iconv do not exist for MinGW, so a test whose source
+# includes any of them (or the test-support library, which links them) stays Linux-only.
+# Each test program is one ctest test run once under Wine: every Wine process start costs
+# seconds, so the cases of a program are not started one by one.
+set(ZV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "googletest sources for the cross build")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${ZV_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(ZV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private Wine prefix of the tests")
+# GBK (code page 936) is the ANSI code page of the programs under test.
+set(ZV_WINE_ENVIRONMENT WINEPREFIX=${ZV_WINE_PREFIX} WINEDEBUG=-all WINEARCH=win32
+    LANG=zh_CN.GBK LC_ALL=zh_CN.GBK)
+set(ZV_LINUX_ONLY_INCLUDES "openssl/|pugixml|support/|dlfcn|iconv")
+
+file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+foreach(src ${ZV_TEST_SOURCES})
+  file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
+  if(includes MATCHES "${ZV_LINUX_ONLY_INCLUDES}")
+    continue()
+  endif()
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE ${ZV_WARNINGS} ${ZV_CHARSET})
+  target_link_libraries(${name} PRIVATE zv_core zv_client gtest_main gmock)
+  target_compile_definitions(${name} PRIVATE
+    ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    ZV_BUILD_LIB_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    ZV_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  foreach(dep QEVOR_ZOVOC TaxZovoBase Sm2Clt decodecert)
+    if(TARGET ${dep})
+      add_dependencies(${name} ${dep})
+    endif()
+  endforeach()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZV_WINE_ENVIRONMENT}" TIMEOUT 300)
+endforeach()

@@ -1,0 +1,756 @@
+#include "util/xml_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifdef ZV_HAVE_PUGIXML
+#include <pugixml.hpp>
+#endif
+
+namespace zv {
+namespace {
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";
+
+// Loads text, walks a path of element names down from the top level (entering all but the last)
+// and leaves the last one current.
+void LoadAndFind(XmlDocument* doc, const char* text, const std::vector<const char*>& path) {
+  doc->LoadText(text);
+  for (size_t i = 0; i < path.size(); ++i) {
+    ASSERT_TRUE(doc->FindNextElement(path[i])) << path[i];
+    if (i + 1 < path.size()) {
+      ASSERT_TRUE(doc->EnterElement());
+    }
+  }
+}
+
+// ---- layout of the text written
+
+TEST(XmlLayout, ErrorEnvelopeIsExactlyNineLines) {
+  XmlDocument doc;
+  EXPECT_FALSE(doc.LoadText(kDeclaration));  // not well-formed on its own; builders ignore that
+  ASSERT_TRUE(doc.AddElement("business"));
+  ASSERT_TRUE(doc.SetAttributeAt(doc.CurrentElement(), "id", "ERROR"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.AddElement("body"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.AddElement("output"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.AddElement("returncode", "-3"));
+  ASSERT_TRUE(doc.AddElement("returnmsg", "XML输入格式、内容有误<&>"));
+  EXPECT_TRUE(doc.LeaveElement());
+  EXPECT_TRUE(doc.LeaveElement());
+  EXPECT_TRUE(doc.LeaveElement());
+  EXPECT_FALSE(doc.LeaveElement());
+  EXPECT_EQ(doc.GetDocumentText(),
+            "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n"
+            "<business id=\"ERROR\">\n"
+            "<body>\n"
+            "<output>\n"
+            "<returncode>-3</returncode>\n"
+            "<returnmsg>XML输入格式、内容有误&lt;&amp;&gt;</returnmsg>\n"
+            "</output>\n"
+            "</body>\n"
+            "</business>\n");
+}
+
+TEST(XmlLayout, ResponseWithNestedGroup) {
+  XmlDocument doc;
+  doc.LoadText(kDeclaration);
+  doc.AddElement("business");
+  doc.SetAttributeAt(doc.CurrentElement(), "comment", "发票查询");
+  doc.SetAttributeAt(doc.CurrentElement(), "id", "FPCX");
+  doc.EnterElement();
+  doc.AddElement("body");
+  doc.EnterElement();
+  doc.AddElement("output");
+  doc.EnterElement();
+  doc.AddElement("nsrsbh", "T");
+  doc.AddElement("group");
+  doc.EnterElement();
+  doc.AddElement("fpdm", "U");
+  doc.AddElement("fphm", "");
+  doc.LeaveElement();
+  doc.AddElement("returncode", "0");
+  doc.AddElement("returnmsg", "成功");
+  EXPECT_EQ(doc.GetDocumentText(),
+            "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n"
+            "<business comment=\"发票查询\" id=\"FPCX\">\n"
+            "<body>\n"
+            "<output>\n"
+            "<nsrsbh>T</nsrsbh>\n"
+            "<group>\n"
+            "<fpdm>U</fpdm>\n"
+            "<fphm/>\n"
+            "</group>\n"
+            "<returncode>0</returncode>\n"
+            "<returnmsg>成功</returnmsg>\n"
+            "</output>\n"
+            "</body>\n"
+            "</business>\n");
+}
+
+struct LayoutCase {
+  const char* name;
+  const char* loaded;
+  std::vector<const char*> path;  // empty: no current element at the top level
+  bool enter;                     // enter the last element of the path before adding
+  const char* added;              // text of the new element (null: none)
+  const char* want;
+};
+
+TEST(XmlLayout, InsertionPointTable) {
+  const LayoutCase cases[] = {
+      {"top level without current element goes to the end", kDeclaration, {}, false, nullptr,
+       "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n<new/>\n"},
+      {"after current element, over white space up to '<'", "<a>\n  <b/>\n  <c/></a>", {"a", "b"},
+       false, nullptr, "<a>\n  <b/>\n  <new/>\n<c/></a>"},
+      {"after current element, over white space up to the end tag", "<a>\n  <b/>\n  </a>",
+       {"a", "b"}, false, "x", "<a>\n  <b/>\n  <new>x</new>\n</a>"},
+      {"after current element, text follows: stays put", "<a><b/> tail</a>", {"a", "b"}, false,
+       nullptr, "<a><b/><new/>\n tail</a>"},
+      {"after current element, a comment follows", "<a><b/>\r\n\t<!--c--></a>", {"a", "b"}, false,
+       nullptr, "<a><b/>\r\n\t<new/>\n<!--c--></a>"},
+      {"top level, only white space after the element", "<a/>\n\n ", {"a"}, false, nullptr,
+       "<a/>\n\n <new/>\n"},
+      {"no current element: in front of the parent's end tag", "<a>text<b/>\n</a>", {"a"}, true,
+       nullptr, "<a>text<b/>\n<new/>\n</a>"},
+      {"empty parent with attribute is split", "<business id=\"ERROR\"/>", {"business"}, true,
+       nullptr, "<business id=\"ERROR\">\n<new/>\n</business>"},
+      {"empty parent with white space before />", "<a x='1' />", {"a"}, true, "t",
+       "<a x='1' >\n<new>t</new>\n</a>"},
+      {"parent without content gets an LF after its start tag", "<a></a>", {"a"}, true, nullptr,
+       "<a>\n<new/>\n</a>"},
+      {"parent holding only white space gets no extra LF", "<a> </a>", {"a"}, true, nullptr,
+       "<a> <new/>\n</a>"},
+      {"nested empty parent", "<a>\n<b/>\n</a>\n", {"a", "b"}, true, nullptr,
+       "<a>\n<b>\n<new/>\n</b>\n</a>\n"},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    LoadAndFind(&doc, c.loaded, c.path);
+    if (c.enter) {
+      ASSERT_TRUE(doc.EnterElement());
+    }
+    ASSERT_TRUE(doc.AddElement("new", c.added));
+    EXPECT_EQ(doc.GetDocumentText(), c.want);
+  }
+}
+
+// The LF written after an added element must stay behind anything inserted directly after it.
+TEST(XmlLayout, AddedElementsFollowedByTextOrChildren) {
+  XmlDocument doc;
+  doc.LoadText("");
+  doc.AddElement("a");
+  EXPECT_FALSE(doc.AddXmlFragment("text"));  // right after <a/>, in front of its LF
+  EXPECT_EQ(doc.GetDocumentText(), "<a/>text\n");
+  doc.AddElement("b");  // text follows a: b stays right after it
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/>\ntext\n");
+  doc.AddElement("c", "v");  // after b its own LF and then text: in front of that LF again
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/><c>v</c>\n\ntext\n");
+
+  doc.SetAttributeAt(doc.CurrentElement(), "x", "1");
+  ASSERT_TRUE(doc.EnterElement());  // into <c>v</c>: its text is content, so no extra LF
+  doc.AddElement("d");
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/><c x=\"1\">v<d/>\n</c>\n\ntext\n");
+  ASSERT_TRUE(doc.LeaveElement());
+  EXPECT_EQ(doc.GetElementText(), "");  // c now holds an element
+
+  ASSERT_TRUE(doc.EnterElement());  // back at d; into it, splitting <d/>
+  ASSERT_TRUE(doc.EnterElement());
+  doc.AddElement("e", "w");
+  EXPECT_EQ(doc.GetDocumentText(), "<a/><b/><c x=\"1\">v<d>\n<e>w</e>\n</d>\n</c>\n\ntext\n");
+
+  XmlDocument reread;
+  const std::string text = doc.GetDocumentText();
+  reread.LoadText(text.c_str());
+  EXPECT_EQ(reread.GetDocumentText(), text);
+  ASSERT_TRUE(reread.FindNextElement("c"));
+  EXPECT_EQ(reread.GetAttribute("x"), "1");
+}
+
+// A document built in memory and the same document parsed from its text are held differently
+// (added elements carry their text and LF inline). At every step of random building the next
+// operation must write the same bytes to both.
+class BuildSequence {
+ public:
+  explicit BuildSequence(unsigned seed) : state_(seed) {}
+
+  void Run(const char* loaded, int steps) {
+    doc_.LoadText(loaded);
+    for (int step = 0; step < steps; ++step) {
+      const unsigned op = Next() % 7;
+      if (op == 5) {
+        Enter();
+      } else if (op == 6) {
+        Leave();
+      } else {
+        XmlDocument twin;
+        Position(&twin);
+        Mutate(op, &twin);
+        ASSERT_EQ(twin.GetDocumentText(), doc_.GetDocumentText()) << "step " << step;
+      }
+    }
+  }
+
+ private:
+  unsigned Next() {
+    state_ = state_ * 1103515245u + 12345u;
+    return state_ >> 16;
+  }
+
+  std::string NewName() { return "n" + std::to_string(++names_); }
+
+  // Loads the document's text into twin and walks to the same position.
+  void Position(XmlDocument* twin) {
+    twin->LoadText(doc_.GetDocumentText().c_str());
+    for (const std::string& name : ancestors_) {
+      ASSERT_TRUE(twin->FindNextElement(name.c_str()));
+      ASSERT_TRUE(twin->EnterElement());
+    }
+    if (!current_.empty()) ASSERT_TRUE(twin->FindNextElement(current_.c_str()));
+  }
+
+  void Mutate(unsigned op, XmlDocument* twin) {
+    static const char* const kTexts[] = {"", "t", "a<b&c", "中文", " "};
+    const std::string name = NewName();
+    if (op <= 1) {
+      const char* text = kTexts[Next() % 5];
+      doc_.AddElement(name.c_str(), text);
+      twin->AddElement(name.c_str(), text);
+      current_ = name;
+    } else if (op == 2) {
+      if (current_.empty()) return;
+      const char* attribute = Next() % 2 ? "id" : "comment";
+      doc_.SetAttributeAt(doc_.CurrentElement(), attribute, name.c_str());
+      twin->SetAttributeAt(twin->CurrentElement(), attribute, name.c_str());
+    } else if (op == 3) {
+      const std::string fragment =
+          Next() % 2 ? " <" + name + ">x</" + name + ">\n" : "<" + name + "/><z" + name + "/>";
+      doc_.AddXmlFragment(fragment.c_str());
+      twin->AddXmlFragment(fragment.c_str());
+      current_ = name;
+    } else {
+      // Text that reparses as text: an unclosed tag would change the twin's tree.
+      const char* junk = Next() % 2 ? "junk" : " a & b ";
+      doc_.AddXmlFragment(junk);
+      twin->AddXmlFragment(junk);
+    }
+  }
+
+  void Enter() {
+    if (current_.empty()) return;
+    ASSERT_TRUE(doc_.EnterElement());
+    ancestors_.push_back(current_);
+    current_ = remembered_.empty() || remembered_.back().first != current_ ? std::string()
+                                                                           : remembered_.back().second;
+    remembered_.clear();
+  }
+
+  void Leave() {
+    if (ancestors_.empty()) return;
+    ASSERT_TRUE(doc_.LeaveElement());
+    remembered_ = {{ancestors_.back(), current_}};
+    current_ = ancestors_.back();
+    ancestors_.pop_back();
+  }
+
+  XmlDocument doc_;
+  unsigned state_;
+  int names_ = 0;
+  std::vector<std::string> ancestors_;
+  std::string current_;  // empty: no current element
+  std::vector<std::pair<std::string, std::string>> remembered_;  // {parent, child}
+};
+
+TEST(XmlLayout, BuiltAndReparsedDocumentsGrowAlike) {
+  const char* const starts[] = {kDeclaration, "", "<r>\n  <s>text</s>\n  tail\n</r>\n"};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    BuildSequence(seed).Run(starts[seed % 3], 80);
+  }
+}
+
+TEST(XmlLayout, EmptyTextWritesEmptyElementAndNameIsRequired) {
+  XmlDocument doc;
+  doc.LoadText("");
+  EXPECT_TRUE(doc.AddElement("a", ""));
+  EXPECT_TRUE(doc.AddElement("b", nullptr));
+  EXPECT_TRUE(doc.AddElementWithFlags("c", "1", 0));
+  EXPECT_FALSE(doc.AddElement("", "x"));
+  EXPECT_FALSE(doc.AddElement(nullptr, "x"));
+  EXPECT_EQ(doc.GetDocumentText(), "<a/>\n<b/>\n<c>1</c>\n");
+}
+
+TEST(XmlLayout, AddedElementBecomesCurrentAndReadsBack) {
+  XmlDocument doc;
+  doc.LoadText(kDeclaration);
+  doc.AddElement("a", "x<y>&\"z'");
+  EXPECT_EQ(doc.GetElementText(), "x<y>&\"z'");
+  doc.AddElement("b");
+  EXPECT_EQ(doc.GetElementText(), "");
+  EXPECT_EQ(doc.GetDocumentText(),
+            std::string(kDeclaration) + "<a>x&lt;y&gt;&amp;\"z'</a>\n<b/>\n");
+}
+
+TEST(XmlLayout, GbkBytesPassThroughUnchanged) {
+  // Second bytes of GBK characters span 0x40-0xFE: letters, '[', '\\', '|' among them.
+  const std::string gbk = "纳税人\x81\x40\x95\x5c\xfe\x7c\xaa\xfe";
+  XmlDocument doc;
+  doc.LoadText("");
+  doc.AddElement("mc", gbk.c_str());
+  doc.SetAttributeAt(doc.CurrentElement(), "comment", gbk.c_str());
+  EXPECT_EQ(doc.GetElementText(), gbk);
+  EXPECT_EQ(doc.GetAttribute("comment"), gbk);
+  const std::string text = doc.GetDocumentText();
+  EXPECT_EQ(text, "<mc comment=\"" + gbk + "\">" + gbk + "</mc>\n");
+
+  XmlDocument reread;
+  EXPECT_TRUE(reread.LoadText(text.c_str()));
+  ASSERT_TRUE(reread.FindNextElement("mc"));
+  EXPECT_EQ(reread.GetElementText(), gbk);
+  EXPECT_EQ(reread.GetAttribute("comment"), gbk);
+  EXPECT_EQ(reread.GetDocumentText(), text);
+}
+
+// ---- attributes
+
+TEST(XmlAttributes, PlacementReplacementAndEscaping) {
+  struct Case {
+    const char* name;
+    const char* loaded;
+    const char* attribute;
+    const char* value;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"before />", "<a/>", "id", "1", "<a id=\"1\"/>"},
+      {"before >", "<a></a>", "id", "1", "<a id=\"1\"></a>"},
+      {"before white space in front of />", "<a x=\"0\"  />", "id", "1",
+       "<a x=\"0\" id=\"1\"  />"},
+      {"before white space in front of >", "<a\n></a>", "id", "1", "<a id=\"1\"\n></a>"},
+      {"replaced in place", "<a x=\"0\" id=\"old\" y=\"2\"/>", "id", "new",
+       "<a x=\"0\" id=\"new\" y=\"2\"/>"},
+      {"single quotes become double quotes", "<a id='old'/>", "id", "v", "<a id=\"v\"/>"},
+      {"name that only prefixes another", "<a idx=\"0\"/>", "id", "1",
+       "<a idx=\"0\" id=\"1\"/>"},
+      {"value escaped", "<a/>", "v", "<&>\"'", "<a v=\"&lt;&amp;&gt;&quot;&apos;\"/>"},
+      {"null value is empty", "<a/>", "v", nullptr, "<a v=\"\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    LoadAndFind(&doc, c.loaded, {"a"});
+    ASSERT_TRUE(doc.SetAttributeAt(doc.CurrentElement(), c.attribute, c.value));
+    EXPECT_EQ(doc.GetDocumentText(), c.want);
+    EXPECT_EQ(doc.GetAttribute(c.attribute), c.value == nullptr ? "" : c.value);
+  }
+}
+
+TEST(XmlAttributes, OrderOfFirstSettingIsKept) {
+  XmlDocument doc;
+  doc.LoadText("");
+  doc.AddElement("business");
+  const XmlDocument::Element business = doc.CurrentElement();
+  doc.SetAttributeAt(business, "comment", "c");
+  doc.SetAttributeAt(business, "id", "X");
+  doc.SetAttributeAt(business, "comment", "d");
+  doc.EnterElement();
+  doc.AddElement("body");
+  EXPECT_EQ(doc.GetDocumentText(), "<business comment=\"d\" id=\"X\">\n<body/>\n</business>\n");
+}
+
+TEST(XmlAttributes, InvalidTargetsFail) {
+  XmlDocument doc;
+  doc.LoadText("<a>text</a>");
+  EXPECT_FALSE(doc.SetAttributeAt(doc.CurrentElement(), "id", "1"));  // no current element
+  EXPECT_FALSE(doc.SetAttributeAt(XmlDocument::kNoElement, "id", "1"));
+  EXPECT_FALSE(doc.SetAttributeAt(12345, "id", "1"));
+  EXPECT_FALSE(doc.SetAttributeAt(0, "id", "1"));
+  ASSERT_TRUE(doc.FindNextElement("a"));
+  EXPECT_FALSE(doc.SetAttributeAt(doc.CurrentElement(), "", "1"));
+  EXPECT_FALSE(doc.SetAttributeAt(doc.CurrentElement(), nullptr, "1"));
+  EXPECT_EQ(doc.GetDocumentText(), "<a>text</a>");
+}
+
+TEST(XmlAttributes, ReadWithReferencesAndQuotes) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.LoadText("<a x='1\"2' y = \"&lt;&#65;&quot;\" z=bare w>t</a>"));
+  EXPECT_EQ(doc.GetAttribute("x"), "");  // no current element
+  ASSERT_TRUE(doc.FindNextElement("a"));
+  EXPECT_EQ(doc.GetAttribute("x"), "1\"2");
+  EXPECT_EQ(doc.GetAttribute("y"), "<A\"");
+  EXPECT_EQ(doc.GetAttribute("z"), "bare");
+  EXPECT_EQ(doc.GetAttribute("w"), "");
+  EXPECT_EQ(doc.GetAttribute("X"), "");  // names are case-sensitive
+  EXPECT_EQ(doc.GetAttribute("missing"), "");
+}
+
+// ---- fragments
+
+TEST(XmlFragment, OneElementIsInsertedLikeAnElement) {
+  XmlDocument doc;
+  doc.LoadText("<output/>");
+  doc.FindNextElement("output");
+  doc.EnterElement();
+  EXPECT_TRUE(doc.AddXmlFragment("\n <group a=\"1\"><fpdm>1</fpdm></group> <!--after-->\n"));
+  EXPECT_EQ(doc.GetAttribute("a"), "1");  // its first element is current
+  doc.AddElement("returncode", "0");
+  EXPECT_EQ(doc.GetDocumentText(),
+            "<output>\n<group a=\"1\"><fpdm>1</fpdm></group>\n<returncode>0</returncode>\n"
+            "</output>");
+  ASSERT_TRUE(doc.LeaveElement());
+  ASSERT_TRUE(doc.EnterElement());  // back to returncode, the remembered child
+  EXPECT_EQ(doc.GetElementText(), "0");
+}
+
+TEST(XmlFragment, SeveralElementsAreInsertedWholeButReportFalse) {
+  XmlDocument doc;
+  doc.LoadText("<a></a>");
+  doc.FindNextElement("a");
+  doc.EnterElement();
+  EXPECT_FALSE(doc.AddXmlFragment(" <x>1</x>\n<!--c--><y/> "));
+  EXPECT_EQ(doc.GetElementText(), "1");
+  EXPECT_TRUE(doc.FindNextElement("y"));
+  EXPECT_EQ(doc.GetDocumentText(), "<a>\n<x>1</x>\n<!--c--><y/>\n</a>");
+}
+
+TEST(XmlFragment, UnparsableTextIsInsertedWholeWithoutMoving) {
+  struct Case {
+    const char* name;
+    const char* loaded;
+    std::vector<const char*> path;
+    bool enter;
+    const char* fragment;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"after the current element, no LF, no moving", "<a><b/>\n</a>", {"a", "b"}, false,
+       "<x>", "<a><b/><x>\n</a>"},
+      {"plain text", "<a><b/>\n</a>", {"a", "b"}, false, "just text", "<a><b/>just text\n</a>"},
+      {"into an empty element", "<a/>", {"a"}, true, "<x></y>", "<a>\n<x></y></a>"},
+      {"into a parent without content", "<a></a>", {"a"}, true, "&", "<a>\n&</a>"},
+      {"at the top level", "<a/>", {}, false, "</z>", "<a/></z>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    LoadAndFind(&doc, c.loaded, c.path);
+    if (c.enter) {
+      ASSERT_TRUE(doc.EnterElement());
+    }
+    const XmlDocument::Element before = doc.CurrentElement();
+    EXPECT_FALSE(doc.AddXmlFragment(c.fragment));
+    EXPECT_EQ(doc.CurrentElement(), before);
+    EXPECT_EQ(doc.GetDocumentText(), c.want);
+  }
+}
+
+TEST(XmlFragment, EmptyOrNullInsertsNothing) {
+  XmlDocument doc;
+  doc.LoadText("<a/>");
+  EXPECT_FALSE(doc.AddXmlFragment(""));
+  EXPECT_FALSE(doc.AddXmlFragment(nullptr));
+  EXPECT_EQ(doc.GetDocumentText(), "<a/>");
+}
+
+// ---- the cursor
+
+const char kRequest[] =
+    "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n"
+    "<business id=\"SKSBXXCX\" comment=\"税控设备信息查询\">\n"
+    "  <body>\n"
+    "    <input>\n"
+    "      <nsrsbh>110101000000000</nsrsbh>\n"
+    "      <sksbbh>499000000001</sksbbh>\n"
+    "      <sksbkl>88888888</sksbkl>\n"
+    "      <sksbbh>second</sksbbh>\n"
+    "    </input>\n"
+    "  </body>\n"
+    "</business>\n";
+
+TEST(XmlCursor, SearchStartsAfterCurrentAndFailedSearchKeepsPosition) {
+  XmlDocument doc;
+  LoadAndFind(&doc, kRequest, {"business", "body", "input", "sksbbh"});
+  EXPECT_EQ(doc.GetElementText(), "499000000001");
+  EXPECT_FALSE(doc.FindNextElement("nsrsbh"));  // stands before sksbbh
+  EXPECT_EQ(doc.GetElementText(), "499000000001");
+  EXPECT_FALSE(doc.FindNextElement("absent"));
+  ASSERT_TRUE(doc.FindNextElement("sksbkl"));
+  EXPECT_EQ(doc.GetElementText(), "88888888");
+  ASSERT_TRUE(doc.FindNextElement("sksbbh"));  // a field given twice: the next one is taken
+  EXPECT_EQ(doc.GetElementText(), "second");
+  EXPECT_FALSE(doc.FindNextElement("sksbbh"));
+  EXPECT_EQ(doc.GetElementText(), "second");
+}
+
+TEST(XmlCursor, SearchOnlyAmongSiblings) {
+  XmlDocument doc;
+  doc.LoadText(kRequest);
+  EXPECT_FALSE(doc.FindNextElement("body"));  // a child of business, not a top-level element
+  EXPECT_FALSE(doc.FindNextElement("Business"));
+  ASSERT_TRUE(doc.FindNextElement("business"));
+  EXPECT_EQ(doc.GetAttribute("id"), "SKSBXXCX");
+  EXPECT_EQ(doc.GetElementText(), "");  // it has child elements
+  ASSERT_TRUE(doc.EnterElement());
+  EXPECT_FALSE(doc.FindNextElement("input"));
+  EXPECT_FALSE(doc.FindNextElement(nullptr));
+}
+
+TEST(XmlCursor, InputReadWithoutBody) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.LoadText("<business id=\"X\"><input><sksbbh>1</sksbbh></input></business>"));
+  ASSERT_TRUE(doc.FindNextElement("business"));
+  ASSERT_TRUE(doc.EnterElement());
+  EXPECT_FALSE(doc.FindNextElement("body"));
+  EXPECT_FALSE(doc.EnterElement());  // no current element: the position stays in business
+  ASSERT_TRUE(doc.FindNextElement("input"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.FindNextElement("sksbbh"));
+  EXPECT_EQ(doc.GetElementText(), "1");
+}
+
+TEST(XmlCursor, EnterReturnsToRememberedChild) {
+  XmlDocument doc;
+  LoadAndFind(&doc, "<r><a/><b/><c/></r>", {"r", "b"});
+  ASSERT_TRUE(doc.LeaveElement());  // r current, b remembered
+  EXPECT_FALSE(doc.LeaveElement());
+  ASSERT_TRUE(doc.EnterElement());
+  EXPECT_TRUE(doc.FindNextElement("c"));  // the search continues after b
+  EXPECT_FALSE(doc.FindNextElement("a"));
+
+  // Leaving from a level without a current element remembers nothing.
+  LoadAndFind(&doc, "<r><a/><b/></r>", {"r"});
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.LeaveElement());
+  ASSERT_TRUE(doc.EnterElement());
+  EXPECT_TRUE(doc.FindNextElement("a"));
+
+  // A search after leaving forgets the child.
+  LoadAndFind(&doc, "<r><a/><b/></r><r><c/></r>", {"r", "b"});
+  ASSERT_TRUE(doc.LeaveElement());
+  ASSERT_TRUE(doc.FindNextElement("r"));
+  ASSERT_TRUE(doc.EnterElement());
+  EXPECT_EQ(doc.CurrentElement(), XmlDocument::kNoElement);
+  EXPECT_TRUE(doc.FindNextElement("c"));
+}
+
+TEST(XmlCursor, NothingCurrentAfterLoading) {
+  XmlDocument doc;
+  EXPECT_FALSE(doc.EnterElement());
+  EXPECT_FALSE(doc.LeaveElement());
+  EXPECT_EQ(doc.GetElementText(), "");
+  EXPECT_EQ(doc.GetAttribute("id"), "");
+  EXPECT_EQ(doc.CurrentElement(), XmlDocument::kNoElement);
+  doc.LoadText("<a>x</a>");
+  EXPECT_EQ(doc.CurrentElement(), XmlDocument::kNoElement);
+  EXPECT_EQ(doc.GetElementText(), "");
+}
+
+TEST(XmlCursor, ElementTextContentKinds) {
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"empty element", "<e/>", ""},
+      {"start and end tag", "<e></e>", ""},
+      {"white space kept", "<e> \r\n\t</e>", " \r\n\t"},
+      {"CDATA taken literally", "<e>a<![CDATA[<&amp;]]>b</e>", "a<&amp;b"},
+      {"comments and PIs left out", "<e>a<!-- <x/> -->b<?pi x?>c</e>", "abc"},
+      {"child element", "<e>a<x/>b</e>", ""},
+      {"child element after CDATA", "<e><![CDATA[a]]><x>1</x></e>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadText(c.content));
+    ASSERT_TRUE(doc.FindNextElement("e"));
+    EXPECT_EQ(doc.GetElementText(), c.want);
+  }
+}
+
+// ---- references
+
+TEST(XmlReferences, DecodingTable) {
+  struct Case {
+    const char* name;
+    const char* encoded;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"the five XML names", "&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+      {"decimal reference to A", "&#65;", "A"},
+      {"hexadecimal reference to A", "&#x41;&#X41;&#x0041;", "AAA"},
+      {"Chinese character by number", "&#20013;&#x6587;", "中文"},
+      {"HTML 4 name", "&hellip;&times;&deg;&alpha;&euro;", "…×°α\x80"},
+      {"HTML 4 name, case folded", "&HELLIP;&Times;&DEG;&AMP;&Lt;", "…×°&<"},
+      // Capital alpha is A6A1 in GBK, small alpha A6C1.
+      {"case twins: the exact spelling wins", "&Alpha;&alpha;&ALPHA;", "\xa6\xa1\xa6\xc1\xa6\xa1"},
+      {"nine characters before ';'", "&#00000065;", "A"},
+      {"ten characters before ';'", "&#000000065;", "&#000000065;"},
+      {"unknown name", "&foo;&unknown;", "&foo;&unknown;"},
+      {"no semicolon", "&amp &#65 a&", "&amp &#65 a&"},
+      {"semicolon out of reach", "&amp123456789;", "&amp123456789;"},
+      {"zero", "&#0;&#x0;&#00;", "&#0;&#x0;&#00;"},
+      {"empty or bad numbers", "&#;&#x;&#12a;&#xG;&;", "&#;&#x;&#12a;&#xG;&;"},
+      {"not in the code page", "&nbsp;&copy;&#x1F600;&#xD800;&#x110000;",
+       "&nbsp;&copy;&#x1F600;&#xD800;&#x110000;"},
+      {"ampersand as second byte of a GBK character", "\x81&amp;", "\x81&amp;"},
+      {"GBK lead byte at the very end", "&amp;\x81", "&\x81"},
+      {"reference after GBK text", "税&#65;", "税A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    const std::string text = std::string("<e a=\"") + c.encoded + "\">" + c.encoded + "</e>";
+    doc.LoadText(text.c_str());
+    ASSERT_TRUE(doc.FindNextElement("e"));
+    EXPECT_EQ(doc.GetElementText(), c.want);
+    EXPECT_EQ(doc.GetAttribute("a"), c.want);
+  }
+}
+
+// ---- well-formedness
+
+TEST(XmlWellFormed, TableAndTextKeptUnchanged) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool wellFormed;
+  };
+  const Case cases[] = {
+      {"one element", "<a/>", true},
+      {"declaration, comments and white space around", "<?xml version=\"1.0\"?>\r\n<!--c-->\n<a>x</a>\n<!--d-->\n", true},
+      {"doctype with internal subset", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", true},
+      {"'>' inside a quoted attribute value", "<a b=\"x>y\" c='/>'><d/></a>", true},
+      {"GBK element and attribute names", "<名称 属性=\"值\">文本</名称>", true},
+      {"nothing", "", false},
+      {"declaration only", kDeclaration, false},
+      {"two top-level elements", "<a/><b/>", false},
+      {"two top-level elements with content", "<a>1</a>\n<a>2</a>", false},
+      {"end tag of another element", "<a><b></a></b>", false},
+      {"missing end tag", "<a><b></b>", false},
+      {"end tag differs in case", "<a></A>", false},
+      {"stray end tag", "<a></a></b>", false},
+      {"text outside the element", "x<a/>", false},
+      {"unterminated start tag", "<a", false},
+      {"unterminated comment", "<a/><!-- x", false},
+      {"unterminated CDATA", "<a><![CDATA[x</a>", false},
+      {"'<' opening nothing", "<a>< b</a>", false},
+      {"'<' inside a tag", "<a <b/></a>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    EXPECT_EQ(doc.LoadText(c.text), c.wellFormed);
+    EXPECT_EQ(doc.GetDocumentText(), c.text);
+  }
+  XmlDocument doc;
+  EXPECT_FALSE(doc.LoadText(nullptr));
+  EXPECT_EQ(doc.GetDocumentText(), "");
+}
+
+TEST(XmlWellFormed, MalformedDocumentsStayUsable) {
+  XmlDocument doc;
+  EXPECT_FALSE(doc.LoadText("<a><b>1</b><c>2</a>"));  // c has no end tag
+  ASSERT_TRUE(doc.FindNextElement("a"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.FindNextElement("b"));
+  EXPECT_EQ(doc.GetElementText(), "1");
+  ASSERT_TRUE(doc.FindNextElement("c"));
+  EXPECT_EQ(doc.GetElementText(), "2");
+  EXPECT_TRUE(doc.AddElement("d"));
+  EXPECT_EQ(doc.GetDocumentText(), "<a><b>1</b><c>2<d/>\n</a>");
+}
+
+// Every prefix of a document parses without reading past its end and keeps its bytes.
+TEST(XmlWellFormed, TruncationSweep) {
+  const std::string full = std::string(kRequest) +
+                           "<!--x--><![CDATA[y]]><?p?><!DOCTYPE [ ]><e a='&#65;' b=\"&amp\"/>";
+  for (size_t n = 0; n <= full.size(); ++n) {
+    const std::string prefix = full.substr(0, n);
+    XmlDocument doc;
+    doc.LoadText(prefix.c_str());
+    ASSERT_EQ(doc.GetDocumentText(), prefix);
+    if (doc.FindNextElement("business") && doc.EnterElement()) {
+      doc.FindNextElement("body");
+      doc.GetElementText();
+      doc.AddElement("x", "y");
+      doc.AddXmlFragment(prefix.c_str());
+    }
+  }
+}
+
+TEST(XmlWellFormed, DeepNestingDoesNotExhaustTheStack) {
+  const int depth = 200000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<a>";
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  XmlDocument doc;
+  EXPECT_TRUE(doc.LoadText(text.c_str()));
+  EXPECT_EQ(doc.GetDocumentText(), text);
+}
+
+#ifdef ZV_HAVE_PUGIXML
+// Walks both trees side by side and compares element text and attributes.
+void CompareWithOracle(XmlDocument* doc, const pugi::xml_node& node) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    SCOPED_TRACE(child.name());
+    ASSERT_TRUE(doc->FindNextElement(child.name()));
+    std::string text;
+    bool hasElements = false;
+    for (const pugi::xml_node& part : child.children()) {
+      if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) text += part.value();
+      if (part.type() == pugi::node_element) hasElements = true;
+    }
+    EXPECT_EQ(doc->GetElementText(), hasElements ? "" : text);
+    for (const pugi::xml_attribute& attribute : child.attributes()) {
+      EXPECT_EQ(doc->GetAttribute(attribute.name()), attribute.value()) << attribute.name();
+    }
+    ASSERT_TRUE(doc->EnterElement());
+    CompareWithOracle(doc, child);
+    ASSERT_TRUE(doc->LeaveElement());
+  }
+}
+
+TEST(XmlOracle, AgreesWithPugixml) {
+  const char* const documents[] = {
+      kRequest,
+      "<a/>",
+      "<a/><b/>",
+      "",
+      kDeclaration,
+      "<a><b></a>",
+      "<a></b>",
+      "<a><b/>",
+      "<!-- only a comment -->",
+      "<a x=\"1\" y='&lt;2&gt;'><b>t&amp;u</b><b>v&#65;&#x42;</b><c><![CDATA[<raw>]]></c></a>",
+      "<r>\n  <x>  spaced  </x>\n  <y>a<!--c-->b</y>\n  <z><w/></z>\n</r>",
+      "<?xml version=\"1.0\"?><!DOCTYPE r><r><g><h>1</h></g><g><h>2</h></g></r>",
+      "<r><s>纳税人&quot;名称&apos;</s><t a=\"税号\"/></r>",
+  };
+  const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol &
+                           ~pugi::parse_wconv_attribute;
+  for (const char* text : documents) {
+    SCOPED_TRACE(text);
+    pugi::xml_document oracle;
+    const pugi::xml_parse_result parsed = oracle.load_string(text, options);
+    int topElements = 0;
+    for (const pugi::xml_node& child : oracle.children()) {
+      if (child.type() == pugi::node_element) ++topElements;
+    }
+    XmlDocument doc;
+    EXPECT_EQ(doc.LoadText(text), parsed && topElements == 1);
+    if (parsed) CompareWithOracle(&doc, oracle);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace zv
