@@ -658,6 +658,28 @@ TEST_F(EmuDeviceTest, UnreadableStateIsKeptAside) {
   for (const char* name : {"/device.state", "/device.state.bad", "/copy.so"}) std::remove((dir + name).c_str());
   rmdir(dir.c_str());
 }
+
+// Hand-edited or cut state files: the device answers from what it can read, never crashes.
+TEST_F(EmuDeviceTest, CutStateFilesAreReadOrPutAside) {
+  char dir_template[] = "/tmp/zvemu_cut_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, state = dir + "/device.state";
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/writer.so"));
+  ASSERT_TRUE(RunInChild(dir + "/writer.so", state, IssueFirstInvoice));
+  std::ifstream in(state);
+  std::string full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(full.size(), 100u);
+  for (size_t cut : {size_t(0), size_t(40), full.size() / 3, full.size() / 2, full.size() - 30}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(state, std::ios::trunc) << full.substr(0, cut);
+    std::string copy = dir + "/reader" + std::to_string(cut) + ".so";
+    ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), copy));
+    EXPECT_TRUE(RunInChild(copy, state, ReadClock));
+    std::remove(copy.c_str());
+  }
+  for (const char* name : {"/device.state", "/device.state.bad", "/writer.so"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
 #endif
 
 }  // namespace
