@@ -75,7 +75,11 @@ class EmuDeviceTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(loaded_);
+#if defined(_WIN32)
+    _putenv("ZVEMU_STATE=");
+#else
     unsetenv("ZVEMU_STATE");
+#endif
     ASSERT_EQ(api_.Reset(), 0);
   }
 

@@ -136,14 +136,24 @@ int WriteOut(Engine& engine, char* out, const std::string& text) {
   return 0;
 }
 
+// Runs `body` under the lock; nothing it throws leaves the library.
+template <typename R, typename F>
+R Locked(R fallback, F body) {
+  try {
+    Library& lib = Lib();
+    std::lock_guard<std::mutex> lock(lib.mutex);
+    EnsureLoaded(lib);
+    return body(lib);
+  } catch (...) {
+    return fallback;
+  }
+}
+
 // Runs one call: journal, an injected fault or answer, else the device itself. A text answer is
 // copied into `out` (when given) and kept in `keep` (when given).
 int Call(const char* name, char* out, std::string* keep,
          const std::function<int(Engine&, std::string*)>& body) {
-  Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  try {
-    EnsureLoaded(lib);
+  return Locked(kInternalError, [&](Library& lib) {
     lib.journal += std::string(name) + "\n";
     int result = 0;
     if (TakeFault(lib, name, &result)) return result;
@@ -153,9 +163,7 @@ int Call(const char* name, char* out, std::string* keep,
     if (result == 0 && out) result = WriteOut(lib.engine, out, text);
     if (result == 0 && keep) *keep = text;
     return Finish(lib, result);
-  } catch (...) {
-    return kInternalError;
-  }
+  });
 }
 
 int Call(const char* name, char* out, const std::function<int(Engine&, std::string*)>& body) {
@@ -165,14 +173,7 @@ int Call(const char* name, char* out, const std::function<int(Engine&, std::stri
 std::string Text(const char* text) { return text ? text : ""; }
 
 int ControlCall(const std::function<int(Library&)>& body) {
-  Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  try {
-    EnsureLoaded(lib);
-    return Finish(lib, body(lib));
-  } catch (...) {
-    return kInternalError;
-  }
+  return Locked(kInternalError, [&](Library& lib) { return Finish(lib, body(lib)); });
 }
 
 }  // namespace
@@ -285,30 +286,29 @@ int ZV_QueryInvo(int mode, char* condition, int /*reserved*/, char** result) {
     return e.QueryInvo(mode, Text(condition), t);
   });
   if (r != 0) return r;
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!copy) return zvemu::kOutOfMemory;
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.held.insert(copy);
-  *result = copy;
-  return 0;
+  return zvemu::Locked(zvemu::kOutOfMemory, [&](zvemu::Library& lib) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) return zvemu::kOutOfMemory;
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    lib.held.insert(copy);
+    *result = copy;
+    return 0;
+  });
 }
 
 int ZV_FreeMemory(char** result) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  zvemu::EnsureLoaded(lib);
-  lib.journal += "ZV_FreeMemory\n";
-  if (!result) return kNullArgument;
-  // Only what this library handed out is freed; anything else is left to its owner.
-  auto found = lib.held.find(*result);
-  if (found != lib.held.end()) {
-    std::free(*found);
-    lib.held.erase(found);
-  }
-  *result = nullptr;
-  return 0;
+  return zvemu::Locked(zvemu::kInternalError, [&](zvemu::Library& lib) {
+    lib.journal += "ZV_FreeMemory\n";
+    if (!result) return kNullArgument;
+    // Only what this library handed out is freed; anything else is left to its owner.
+    auto found = lib.held.find(*result);
+    if (found != lib.held.end()) {
+      std::free(*found);
+      lib.held.erase(found);
+    }
+    *result = nullptr;
+    return 0;
+  });
 }
 
 int ZV_ReadLastDeclareDate(unsigned char item, char* out) {
@@ -404,22 +404,21 @@ int ZVEmu_SetAnswer(const char* function, const char* text) {
 }
 
 const char* ZVEmu_Journal(void) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.journal_copy = lib.journal;
-  return lib.journal_copy.c_str();
+  return zvemu::Locked<const char*>("", [](zvemu::Library& lib) {
+    lib.journal_copy = lib.journal;
+    return lib.journal_copy.c_str();
+  });
 }
 
 void ZVEmu_ClearJournal(void) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.journal.clear();
+  zvemu::Locked(0, [](zvemu::Library& lib) {
+    lib.journal.clear();
+    return 0;
+  });
 }
 
 int ZVEmu_HeldResults(void) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  return static_cast<int>(lib.held.size());
+  return zvemu::Locked(-1, [](zvemu::Library& lib) { return static_cast<int>(lib.held.size()); });
 }
 
 int ZVEmu_SetClock(const char* clock) {
