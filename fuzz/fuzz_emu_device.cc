@@ -2,8 +2,6 @@
 // every query over its store: the device refuses what it cannot take, never crashes, and keeps
 // a store whose records still add up.
 // Input: one byte choosing the call, one byte argument (query mode, item, flag), then the text.
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +9,9 @@
 #include <string>
 
 #include "platform/platform.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
 
 namespace {
 
@@ -98,3 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckStore();
   return 0;
 }
+#else
+// The emulated device is bound with dlopen; on Windows this target replays nothing.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }
+#endif
