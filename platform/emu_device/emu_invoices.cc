@@ -33,7 +33,7 @@ constexpr uint16_t kBlueVoided = 0xD138;
 
 // Fixed positions of the stored record (header common to every invoice type).
 constexpr size_t kStatusAt = 4, kLengthAt = 6, kKprqAt = 14, kAmountAt = 22, kTaxAt = 34;
-constexpr size_t kKindAt = 190, kKpsjAt = 192, kZfrqAt = 198, kZfsjAt = 206, kZfrAt = 212;
+constexpr size_t kKpsjAt = 192, kZfrqAt = 198, kZfsjAt = 206, kZfrAt = 212;
 constexpr size_t kSksbbhAt = 258, kYkfsjeAt = 270, kQmzLengthAt = 282, kFpdmAt = 290;
 constexpr size_t kFphmAt = kFpdmAt + kCodeDigits, kYfpdmAt = kFphmAt + kNumberDigits;
 constexpr size_t kYfphmAt = kYfpdmAt + kCodeDigits, kHeaderEnd = kYfphmAt + kNumberDigits;
