@@ -1,6 +1,7 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -660,6 +661,29 @@ TEST_F(EmuDeviceTest, UnreadableStateIsKeptAside) {
   std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "device.sksbbh = 12\n");
   for (const char* name : {"/device.state", "/device.state.bad", "/copy.so"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
+
+// A state path that names a folder is never moved; changes then report that they were not stored.
+bool ChangeCannotBeStored(EmuDeviceApi& api) {
+  char io[8192];
+  char clock[] = "20261216080000";
+  return api.OpenApp(1, io) == 0 && api.SetClock(2, clock) == -6;
+}
+
+TEST_F(EmuDeviceTest, StatePathOfAFolderIsLeftAlone) {
+  char dir_template[] = "/tmp/zvemu_dir_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, folder = dir + "/state";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/copy.so"));
+  EXPECT_TRUE(RunInChild(dir + "/copy.so", folder, ChangeCannotBeStored));
+  struct stat info {};
+  EXPECT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  std::remove((folder + ".tmp").c_str());
+  rmdir(folder.c_str());
+  std::remove((dir + "/copy.so").c_str());
   rmdir(dir.c_str());
 }
 

@@ -81,27 +81,28 @@ bool SaveState(Library& lib) {
   return ReplaceFile(temporary, lib.state_path);
 }
 
+// The state stored at `path`, when it holds one. An unreadable state is kept aside for
+// inspection rather than overwritten; a path that gives no text at all (an empty file, a
+// folder) is left as it is.
+bool LoadSavedState(const std::string& path, DeviceState* state) {
+  bool found = false;
+  std::string text = ReadFile(path, &found);
+  std::string error;
+  if (found && ParseState(text, state, &error)) return true;
+  if (found && !text.empty()) ReplaceFile(path, path + ".bad");
+  return false;
+}
+
 void EnsureLoaded(Library& lib) {
   if (lib.loaded) return;
   lib.loaded = true;
   const char* path = std::getenv("ZVEMU_STATE");
   lib.state_path = path ? path : "";
-  DeviceState state = DefaultState();
-  bool found = false;
-  if (!lib.state_path.empty()) {
-    std::string text = ReadFile(lib.state_path, &found);
-    std::string error;
-    DeviceState saved;
-    if (found && ParseState(text, &saved, &error)) {
-      state = saved;
-    } else if (found) {
-      // An unreadable state is kept aside for inspection rather than overwritten.
-      ReplaceFile(lib.state_path, lib.state_path + ".bad");
-      found = false;
-    }
-  }
+  DeviceState state;
+  if (lib.state_path.empty() || !LoadSavedState(lib.state_path, &state)) state = DefaultState();
   lib.engine.Reset(state);
-  if (found) lib.engine.clear_dirty();
+  // What was just read, or the profile, needs no storing until the device changes.
+  lib.engine.clear_dirty();
 }
 
 // Finishes a call: a changed state is stored before the caller sees the result.
