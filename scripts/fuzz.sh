@@ -7,8 +7,9 @@ source scripts/deps.sh
 zv_apt_install clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZV_FUZZ=ON -DZV_SANITIZE=ON -DZV_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target fuzz_request_raw fuzz_request_xml
-for target in fuzz_request_raw fuzz_request_xml; do
+targets=$(cd fuzz && ls fuzz_*.cc | sed 's/\.cc$//')
+cmake --build build-fuzz --target $targets
+for target in $targets; do
   work="build-fuzz/corpus-$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/$target/* "$work/" 2>/dev/null || true

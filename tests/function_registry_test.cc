@@ -16,8 +16,10 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"FPCX", "发票查询"},
       {"FPGX", "发票更新"},
       {"FPSC", "发票上传"},
+      {"FPZF", "发票作废"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
+      {"SLTJXX", "税率统计信息"},
   };
   int count = 0;
   const HandlerEntry* entries = RegisteredHandlers(&count);

@@ -528,6 +528,39 @@ TEST_F(RecordWriterTest, TheWidestFieldsThatFitAreWritten) {
   EXPECT_EQ(reader.hjje, codec.hjje);
 }
 
+TEST(RecordWriter, AmountsAreWrittenOnlyWhenTheFieldHoldsTheirValue) {
+  const struct {
+    const char* name;
+    const char* amount;
+    int decimals, width;
+    const char* want;  // null when refused
+  } kCases[] = {
+      {"empty", "", 2, 12, "000000000000"},
+      {"signed", "-12.34", 2, 12, "0000000004d2"},
+      {"fraction cut", "1.239", 2, 12, "00000000007b"},
+      {"widest of 12", "2814749767106.55", 2, 12, "ffffffffffff"},
+      {"one above", "2814749767106.56", 2, 12, nullptr},
+      {"quantity of 64 bits", "92233720368547.75807", 5, 16, "7fffffffffffffff"},
+      {"quantity beyond 64 bits", "1000000000000000", 5, 16, nullptr},
+      {"second sign, 16 characters", "--5", 5, 16, nullptr},
+      {"second sign of a zero", "--0", 2, 12, "000000000000"},
+      {"not a number reads as zero", "abc", 2, 12, "000000000000"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    RecordWriter writer(out);
+    writer.Amount(c.amount, c.decimals, c.width);
+    if (c.want) {
+      EXPECT_EQ(writer.Error(), 0);
+      EXPECT_EQ(out, c.want);
+    } else {
+      EXPECT_EQ(writer.Error(), kMxRecordFieldRefused);
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
 TEST(RecordWriter, CountsAndBytesOutsideTheirFieldsAreRefusedWithTheGivenCode) {
   const struct {
     const char* name;

@@ -178,11 +178,10 @@ Invoice RoadInvoice(int kind) {
   v.hjje = red ? "-101.005" : "101.005";
   v.hjse = red ? "-13.07" : "13.07";
   v.jshj = red ? "-114.08" : "114.08";
-  if (red) {
-    v.tzdbh = "1234567890123456";
-    v.yfpdm = "1100190021";
-    v.yfphm = "00000070";
-  }
+  if (red) v.tzdbh = "1234567890123456";
+  // A positive invoice stores zeros here whatever the request says, and signs what it stores.
+  v.yfpdm = "1100190021";
+  v.yfphm = "00000070";
   return v;
 }
 
@@ -244,6 +243,23 @@ TEST(MxZzsRoad, SignedTextOfAnIssuingTakesTheStoredForms) {
   EXPECT_EQ(codec->jshj, "-0");
   EXPECT_NE(issued.sign.find("-101.00-13.07-0.00"), std::string::npos) << issued.sign;
   EXPECT_EQ(codec->skm, kSkm);
+}
+
+TEST(MxZzsRoad, RedInvoiceWithAnAllZeroReversedCodeKeepsItsDigits) {
+  auto codec = MakeCodec("007");
+  Invoice v = RoadInvoice(1);
+  v.yfpdm = "000000000000";
+  v.yfphm = "00000000";
+  Issued issued = Issue(*codec, RequestXml(v));
+  ASSERT_EQ(issued.code, 0) << codec->ErrorMsg;
+  EXPECT_EQ(issued.body.substr(310 - 14, 20), std::string(20, '0'));
+  auto reader = MakeReader("007");
+  ASSERT_EQ(reader->ParseDeviceInvoice(StoredRecord(issued.body, 1).c_str()), 0);
+  EXPECT_EQ(reader->yfpdm, "");
+  std::string rebuilt, rewritten;
+  reader->BuildSignData(rebuilt);
+  EXPECT_EQ(rebuilt, issued.sign);
+  ASSERT_EQ(reader->BuildDeviceInvoice(rewritten), kMxRecordFieldRefused);  // no reversed code
 }
 
 // ---------------------------------------------------------------- hand-written records
@@ -812,6 +828,16 @@ TEST(MxZzsWriter, FieldsTheRecordCannotHoldAreRefused) {
        [](ZV_MxZzs& c, const std::string&) {
          c.IsRefinedOil = true;
          c.OilTotals.assign(256, TextPair(kPetrol, "1"));
+       },
+       kMxRecordFieldRefused},
+      {"code of another width",
+       [](ZV_MxZzs& c, const std::string&) { c.fpdm = "11001900211"; }, kMxRecordFieldRefused},
+      {"number of another width",
+       [](ZV_MxZzs& c, const std::string&) { c.fphm = "000000770"; }, kMxRecordFieldRefused},
+      {"red invoice without the reversed invoice",
+       [](ZV_MxZzs& c, const std::string&) {
+         c.KplxValue = 1;
+         c.yfpdm.clear();
        },
        kMxRecordFieldRefused},
       {"oil quantity wider than its field",

@@ -57,16 +57,16 @@ TEST(Sm3Test, AgreesWithOpensslOverLengthsAndRandomData) {
   }
 }
 
-TEST(Sm3Test, PiecewiseUpdatesGiveTheOneShotDigest) {
+TEST(Sm3Test, ChunkedUpdatesGiveTheOneShotDigest) {
   std::mt19937 rng(5);
   std::string data(777, '\0');
   for (auto& c : data) c = static_cast<char>(rng());
-  for (int piece : {1, 7, 63, 64, 65, 200}) {
-    SCOPED_TRACE(piece);
+  for (int chunk : {1, 7, 63, 64, 65, 200}) {
+    SCOPED_TRACE(chunk);
     Sm3Context ctx;
     Sm3Init(&ctx);
-    for (size_t at = 0; at < data.size(); at += static_cast<size_t>(piece)) {
-      const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(piece), data.size() - at));
+    for (size_t at = 0; at < data.size(); at += static_cast<size_t>(chunk)) {
+      const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(chunk), data.size() - at));
       Sm3Update(&ctx, reinterpret_cast<const unsigned char*>(data.data()) + at, n);
       Sm3Update(&ctx, reinterpret_cast<const unsigned char*>(data.data()), 0);   // adds nothing
       Sm3Update(&ctx, reinterpret_cast<const unsigned char*>(data.data()), -5);  // adds nothing

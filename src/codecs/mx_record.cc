@@ -1,5 +1,6 @@
 #include "codecs/mx_record.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -85,7 +86,46 @@ void RecordWriter::Raw(const std::string& text) {
   if (!error_) out_ += text;
 }
 
+namespace {
+
+// The integer of implied decimals that the amount conversion reads from an amount text: one
+// leading '-' dropped, the fraction padded or cut to the decimals, the point removed.
+std::string ImpliedDecimalDigits(std::string amount, int decimals) {
+  Trim(amount);
+  if (!amount.empty() && amount[0] == '-') amount.erase(0, 1);
+  const size_t fraction = static_cast<size_t>(decimals < 0 ? 0 : decimals);
+  const size_t point = amount.find('.');
+  if (point == std::string::npos) return amount.append(fraction, '0');
+  const size_t given = amount.size() - point - 1;
+  if (given < fraction) amount.append(fraction - given, '0');
+  if (given > fraction) amount.resize(point + 1 + fraction);
+  return amount.erase(point, 1);
+}
+
+// True when the conversion's reading of digits (as _atoi64 reads it) is a value that width hex
+// characters hold. A value beyond 64 bits would be written saturated and a second sign as a
+// two's complement, both of which can still fit the width, so they are caught here by value.
+bool FitsHexField(const std::string& digits, int width) {
+  size_t i = 0;
+  while (i < digits.size() && IsCrtSpace(static_cast<unsigned char>(digits[i]))) ++i;
+  bool negative = false;
+  if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
+  uint64_t value = 0;
+  for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    const uint64_t digit = static_cast<uint64_t>(digits[i] - '0');
+    if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  if (negative && value != 0) return false;
+  return width >= 16 || (width > 0 && (value >> (4 * width)) == 0);
+}
+
+}  // namespace
+
 void RecordWriter::Amount(const std::string& amount, int decimals, int width) {
+  if (!FitsHexField(ImpliedDecimalDigits(amount, decimals), width)) {
+    return Refuse(kMxRecordFieldRefused);
+  }
   std::string hex = AmountToHex(amount, decimals, width);
   if (hex.size() > static_cast<size_t>(width)) return Refuse(kMxRecordFieldRefused);
   Raw(hex);

@@ -9,7 +9,6 @@ namespace {
 
 // One row per invoice type the library serves.
 const MxFunctionEntry kMxFunctions[] = {
-    {nullptr, nullptr},  // placeholder until the first codec lands; skipped by the lookup
     {"026", &CreateMx<ZV_MxDzfp>},
     {"007", &CreateMx<ZV_MxPtfp>},
     {"004", &CreateMx<ZV_MxZyfp>},

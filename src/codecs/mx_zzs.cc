@@ -17,7 +17,7 @@ namespace {
 constexpr const char kTonne[] = "吨";
 constexpr const char kElectronicType[] = "026";
 constexpr const char kNoBuyerTaxNumber[] = "000000000000000";
-constexpr size_t kSkmChars = 112;     // the device's tax-control code after the item tables
+constexpr size_t kSkmChars = 112;             // the device's tax-control code after the item tables
 constexpr size_t kItemLineMinChars = 17 * 2;  // a goods or detail line: 17 length bytes at least
 constexpr size_t kOtherLineMinChars = 3 * 2;
 constexpr size_t kOilEntryChars = 64;
@@ -64,8 +64,8 @@ static_assert(std::size(kRecordTexts) == 34, "the record carries 34 texts after 
 using I = InvoiceItem;
 // A goods or detail line in the record, after its line number.
 std::string InvoiceItem::*const kRecordItemTexts[] = {
-    &I::fphxz, &I::je,   &I::sl,   &I::se,   &I::spmc,   &I::spsm, &I::ggxh,   &I::dw,
-    &I::spsl,  &I::dj,   &I::hsbz, &I::spbm, &I::zxbm, &I::yhzcbs, &I::slbs, &I::zzstsgl,
+    &I::fphxz, &I::je, &I::sl,   &I::se,   &I::spmc, &I::spsm,   &I::ggxh, &I::dw,
+    &I::spsl,  &I::dj, &I::hsbz, &I::spbm, &I::zxbm, &I::yhzcbs, &I::slbs, &I::zzstsgl,
 };
 
 struct ItemElement {
@@ -222,7 +222,6 @@ int ZV_MxZzs::FyxmLimit() const {
   return fplxdm == kElectronicType ? kMaxFyxmElectronic : kMaxFyxm;
 }
 
-
 // ---- request
 
 namespace {
@@ -233,16 +232,16 @@ struct HeaderElement {
 };
 
 const HeaderElement kPartyElements[] = {
-    {"xhdwsbh", &F::xhdwsbh}, {"xhdwmc", &F::xhdwmc},     {"xhdwdzdh", &F::xhdwdzdh},
-    {"xhdwyhzh", &F::xhdwyhzh}, {"ghdwsbh", &F::ghdwsbh}, {"ghdwmc", &F::ghdwmc},
+    {"xhdwsbh", &F::xhdwsbh},   {"xhdwmc", &F::xhdwmc},     {"xhdwdzdh", &F::xhdwdzdh},
+    {"xhdwyhzh", &F::xhdwyhzh}, {"ghdwsbh", &F::ghdwsbh},   {"ghdwmc", &F::ghdwmc},
     {"ghdwdzdh", &F::ghdwdzdh}, {"ghdwyhzh", &F::ghdwyhzh}, {"bmbbbh", &F::bmbbbh},
     {"hsslbs", &F::hsslbs},
 };
 
 const HeaderElement kTotalElements[] = {
-    {"zhsl", &F::zhsl}, {"hjje", &F::hjje},     {"hjse", &F::hjse},     {"jshj", &F::jshj},
-    {"bz", &F::bz},     {"skr", &F::skr},       {"fhr", &F::fhr},       {"kpr", &F::kpr},
-    {"jmbbh", &F::jmbbh}, {"zyspmc", &F::zyspmc}, {"spsm", &F::spsm},   {"qdbz", &F::qdbz},
+    {"zhsl", &F::zhsl},   {"hjje", &F::hjje},     {"hjse", &F::hjse}, {"jshj", &F::jshj},
+    {"bz", &F::bz},       {"skr", &F::skr},       {"fhr", &F::fhr},   {"kpr", &F::kpr},
+    {"jmbbh", &F::jmbbh}, {"zyspmc", &F::zyspmc}, {"spsm", &F::spsm}, {"qdbz", &F::qdbz},
 };
 
 void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const HeaderElement* begin,
@@ -268,11 +267,11 @@ int64_t ZV_MxZzs::ParseInputXml(XmlDocument& doc) {
   ReadTexts(doc, *this, std::begin(kPartyElements), std::end(kPartyElements));
   HsslbsValue = CrtAtoi(hsslbs.c_str());
 
-  int64_t code = ReadItemList(doc, "fyxm", FyxmLimit(), kMxFyxmTooMany, kMxFyxmIndex, FyxmCount,
-                              Fyxm, true);
+  int64_t code =
+      ReadItemList(doc, "fyxm", FyxmLimit(), kMxFyxmTooMany, kMxFyxmIndex, FyxmCount, Fyxm, true);
   if (!code)
-    code = ReadItemList(doc, "qdxm", kMaxQdxm, kMxQdxmTooMany, kMxQdxmIndex, QdxmCount, Qdxm,
-                        false);
+    code =
+        ReadItemList(doc, "qdxm", kMaxQdxm, kMxQdxmTooMany, kMxQdxmIndex, QdxmCount, Qdxm, false);
   if (!code) code = ReadOtherList(doc);
   if (code) return SetResult(code);
 
@@ -348,9 +347,7 @@ int64_t ZV_MxZzs::AddOilLine(const InvoiceItem& line) {
   return AddOilTotal(line.spbm, litres);
 }
 
-int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument& doc) {
-  return SetResult(IgnoreInput(&doc));
-}
+int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
 
 // ---- pre-issue checks and record state
 
@@ -375,7 +372,10 @@ void ZV_MxZzs::ResetRecord() {
 }
 
 int ZV_MxZzs::GetBufferSize() {
-  static const struct { int upTo; int size; } kSizes[] = {
+  static const struct {
+    int upTo;
+    int size;
+  } kSizes[] = {
       {50, 20000}, {100, 40000}, {200, 80000}, {400, 160000}, {800, 320000}, {1600, 640000},
   };
   if (QdxmCount == 0) return 8192;
@@ -393,6 +393,7 @@ int ZV_MxZzs::GetBufferSize() {
 int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
   int64_t code = 0;
   if (GetFplxdm() == kElectronicType && !MakeRandomCode(tqm)) code = kMxRecordFieldRefused;
+  if (!code) code = CheckDigitWidths();
   std::string body;
   if (!code) code = WriteRecord(body);
   if (!code) code = TakeStoredForm(body);
@@ -403,6 +404,18 @@ int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
   }
   out = std::move(body);
   return SetResult(0);
+}
+
+// The invoice's code and number (and for a red invoice those of the invoice it reverses) are
+// written digit for digit; one of another width would move every later field of the record.
+int64_t ZV_MxZzs::CheckDigitWidths() const {
+  const auto fits = [](const std::string& digits, int width) {
+    return width > 0 && digits.size() == static_cast<size_t>(width);
+  };
+  if (!fits(fpdm, CodeDigits) || !fits(fphm, NumberDigits)) return kMxRecordFieldRefused;
+  if (KplxValue == 1 && (!fits(yfpdm, CodeDigits) || !fits(yfphm, NumberDigits)))
+    return kMxRecordFieldRefused;
+  return 0;
 }
 
 int64_t ZV_MxZzs::WriteRecord(std::string& out) {
@@ -466,6 +479,7 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
                 static_cast<unsigned>((body.size() + kSkmChars) / 2));
   const std::string record = lead + body + std::string(kSkmChars, '0');
   const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
+  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm;
   const uint8_t keptStatus = StatusByte;
   const int keptLength = RecordLength;
 
@@ -473,6 +487,12 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
   int64_t code = ReadRecordBody(reader);
   if (!code) code = FinishRecord(reader, false);
 
+  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
+  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
+  if (KplxValue == 1) {
+    yfpdm = keptYfpdm;
+    yfphm = keptYfphm;
+  }
   skm = keptSkm;
   jym = keptJym;
   qmz = keptQmz;
@@ -564,8 +584,12 @@ int64_t ZV_MxZzs::BuildSignData(std::string& out) {
   if (IsSpecialInvoice) {
     out += tzdbh;
   } else {
-    out += Number12To10(yfpdm);
-    out += yfphm;
+    // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
+    std::string reversed = yfpdm;
+    if (!IsZeroText(reversed)) {
+      out += Number12To10(yfpdm);
+      out += yfphm;
+    }
   }
   out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
   out += tspz;

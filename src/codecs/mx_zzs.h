@@ -53,6 +53,7 @@ class ZV_MxZzs : public ZV_MxFunction {
 
   // The record from its start through skm (no end check); 0 or a reader code.
   int64_t ReadRecordBody(RecordReader& reader);
+  int64_t CheckDigitWidths() const;
   // The record from position 14 through the last item table; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
   // Takes back from the record just written what a later read of the stored record yields,

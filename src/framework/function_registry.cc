@@ -7,8 +7,10 @@
 #include "handlers/zv_fpcx.h"
 #include "handlers/zv_fpgx.h"
 #include "handlers/zv_fpsc.h"
+#include "handlers/zv_fpzf.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbxxcx.h"
+#include "handlers/zv_sltjxx.h"
 
 namespace zv {
 
@@ -32,8 +34,10 @@ const HandlerEntry kHandlers[] = {
     {"FPCX", &Create<ZV_Fpcx>, "发票查询"},
     {"FPGX", &Create<ZV_Fpgx>, "发票更新"},
     {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
+    {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
+    {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
     {nullptr, nullptr, nullptr},  // end
 };
 

@@ -6,6 +6,7 @@
 #include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
+#include "util/convert.h"
 
 namespace zv {
 
@@ -54,6 +55,16 @@ int64_t ZV_Function::CompareTaxNumber(const std::string& nsrsbh) {
 int64_t ZV_Function::SelectInvoiceType(const std::string& fplxdm) {
   Device.SelectInvoType(fplxdm);
   return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
+}
+
+int64_t ZV_Function::CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm) {
+  auto digitsOf = [](const std::string& text, int count) {
+    return static_cast<int>(text.size()) == count && !text.empty() && text[0] != '-' &&
+           IsDigits(text.c_str(), count);
+  };
+  if (!digitsOf(fpdm, Device.CodeDigits)) return SetParamError(kParamBase + 0x15);
+  if (!digitsOf(fphm, Device.NumberDigits)) return SetParamError(kParamBase + 0x16);
+  return 0;
 }
 
 void ZV_Function::SetSuccess() {

@@ -34,6 +34,11 @@ class ZV_Function {
   int64_t CompareTaxNumber(const std::string& nsrsbh);
   int64_t SelectInvoiceType(const std::string& fplxdm);
 
+  // An invoice code (already widened to 12 digits) and number go into device texts only when
+  // they are digits of the selected type's lengths: a wrong length would shift every later
+  // field. 0, or 0x1000015 / 0x1000016.
+  int64_t CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm);
+
   // The outcome of a fresh handler: 0 and the success text.
   void SetSuccess();
   // Copies the device's last failure into the outcome; returns its code.

@@ -1,0 +1,116 @@
+#include "handlers/zv_sltjxx.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "codecs/mx_registry.h"
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/param_messages.h"
+#include "framework/response_writer.h"
+#include "util/convert.h"
+#include "util/crt.h"
+
+namespace zv {
+
+namespace {
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Six digits, a month 01-12: anything else has no date range.
+bool IsMonthText(const std::string& month) {
+  if (month.size() != 6 || !IsDigits(month.c_str(), 6) || month[0] == '-') return false;
+  const int value = CrtAtoi(month.c_str() + 4);
+  return value >= 1 && value <= 12;
+}
+
+std::string Money(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+}  // namespace
+
+std::string MonthDateRange(const std::string& month) {
+  static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = CrtAtoi(month.substr(0, 4).c_str());
+  const int number = CrtAtoi(month.c_str() + (month.size() < 4 ? month.size() : 4));
+  int days = (number >= 0 && number <= 12) ? kDays[number] : 0;
+  if (number == 2 && IsLeapYear(year)) days = 29;
+  char last[8];
+  std::snprintf(last, sizeof last, "%02d", days);
+  return month + "01" + month + last;
+}
+
+ZV_Sltjxx::ZV_Sltjxx() { SetSuccess(); }
+
+int64_t ZV_Sltjxx::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"sksbkl", &sksbkl},
+                        {"fplxdm", &fplxdm}, {"tjyf", &tjyf}});
+  return 0;
+}
+
+int64_t ZV_Sltjxx::Validate() {
+  if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
+  if (!IsMonthText(tjyf)) return SetParamError(kParamBase + 0x0D);
+  return 0;
+}
+
+// One codec adds up every record; each next record starts where it stopped reading.
+int64_t ZV_Sltjxx::TotalRecords(const std::string& text) {
+  std::unique_ptr<ZV_MxFunction> codec(CreateMxFunction(fplxdm.c_str()));
+  if (!codec) return SetParamError(kParamBase + 0x12);
+  for (size_t at = 0; at < text.size();) {
+    codec->CodeDigits = Device.CodeDigits;
+    codec->NumberDigits = Device.NumberDigits;
+    if (codec->CountTaxRates(text.c_str() + at) != 0) return CopyCodecError(*codec);
+    const int consumed = codec->RecordLength;
+    codec->ResetRecord();
+    if (consumed <= 0) break;
+    at += static_cast<size_t>(consumed);
+  }
+  TaxRateTotals.swap(codec->TaxRateTotals);
+  return 0;
+}
+
+int64_t ZV_Sltjxx::Execute() {
+  if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
+      CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
+    return ErrorCode;
+  int length = 0;
+  if (!Device.QueryInvoText(1, MonthDateRange(tjyf), &length)) return CopyDeviceError();
+  std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  Device.FetchQueryResult(buffer.data(), buffer.size());
+  if (TotalRecords(buffer.data()) != 0) return ErrorCode;
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Sltjxx::BuildOutput(std::string& response) {
+  ResponseWriter out("SLTJXX");
+  if (ErrorCode == 0) {
+    out.Add("fplxdm", fplxdm);
+    out.Add("tjyf", tjyf);
+    XmlDocument& doc = out.Document();
+    doc.AddElement("tjxx");
+    doc.SetAttributeAt(doc.CurrentElement(), "count", std::to_string(TaxRateTotals.size()).c_str());
+    doc.EnterElement();
+    int xh = 0;
+    for (const TaxRateTotal& total : TaxRateTotals) {
+      doc.AddElement("group");
+      doc.SetAttributeAt(doc.CurrentElement(), "xh", std::to_string(++xh).c_str());
+      doc.EnterElement();
+      doc.AddElement("sl", total.RateText.c_str());
+      const double values[] = {total.PositiveAmount,       total.PositiveTax,       total.VoidedPositiveAmount,
+                               total.VoidedPositiveTax,    total.NegativeAmount,    total.NegativeTax,
+                               total.VoidedNegativeAmount, total.VoidedNegativeTax};
+      const char* names[] = {"zsfpljje", "zsfpljse", "zffpljje", "zffpljse",
+                             "fsfpljje", "fsfpljse", "fffpljje", "fffpljse"};
+      for (int i = 0; i < 8; ++i) doc.AddElement(names[i], Money(values[i]).c_str());
+      doc.LeaveElement();
+    }
+    doc.LeaveElement();
+  }
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv
