@@ -528,6 +528,10 @@ TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {
   ASSERT_EQ(api_.SetAnswer("ZV_ReadManageData", "01000000"), 0);
   ASSERT_EQ(api_.ReadManageData(1, io_), 0);
   EXPECT_EQ(std::string(io_), "01000000");
+  // An answer longer than the caller's buffer is refused, never written past it.
+  ASSERT_EQ(api_.SetAnswer("ZV_GetClock", std::string(9000, '7').c_str()), 0);
+  EXPECT_EQ(api_.GetClock(io_), -1);
+  EXPECT_EQ(Status(), "092100");
   ASSERT_EQ(api_.SelectInvoType(4, io_), 0);
   ASSERT_EQ(api_.SetAnswer("ZV_QueryInvo", "zz"), 0);
   EXPECT_EQ(Query(51, ""), "zz");
