@@ -31,8 +31,8 @@ std::string Goods(int xh, const std::string& je, const std::string& se) {
 }
 
 // An issuing request's invoice fields from fpdm on, in the order the VAT codec reads them.
-std::string InvoiceXml(const std::string& fphm) {
-  return "<input>" + Element("fpdm", kFpdm) + Element("fphm", fphm) + Element("cpyqybs", "") +
+std::string InvoiceXml(const std::string& fpdm, const std::string& fphm) {
+  return "<input>" + Element("fpdm", fpdm) + Element("fphm", fphm) + Element("cpyqybs", "") +
          Element("kplx", "0") + Element("ptlx", "") + Element("ptxh", "") + Element("tspz", "") +
          Element("xhdwsbh", "91110108MA01ZV0X9K") + Element("xhdwmc", "北京仿真测试科技有限公司") +
          Element("xhdwdzdh", "北京市 010-1") + Element("xhdwyhzh", "工行 6222") +
@@ -60,18 +60,19 @@ class EmuDeviceVat : public zvtest::DeviceFixture {
     ASSERT_TRUE(device_.SelectInvoType("004"));
   }
 
-  std::unique_ptr<zv::ZV_MxFunction> Codec() {
-    std::unique_ptr<zv::ZV_MxFunction> codec(zv::CreateMxFunction("004"));
+  std::unique_ptr<zv::ZV_MxFunction> Codec(const char* type = "004") {
+    std::unique_ptr<zv::ZV_MxFunction> codec(zv::CreateMxFunction(type));
     codec->CodeDigits = device_.CodeDigits;
     codec->NumberDigits = device_.NumberDigits;
     return codec;
   }
 
   // The issuing steps of the issuing operation, signing with a fixed signature.
-  void IssueAndSign(const std::string& fphm, std::string* sign_text) {
-    auto codec = Codec();
+  void IssueAndSign(const std::string& fphm, std::string* sign_text, const char* type = "004",
+                    const std::string& fpdm = kFpdm) {
+    auto codec = Codec(type);
     zv::XmlDocument doc;
-    ASSERT_TRUE(doc.LoadText(InvoiceXml(fphm).c_str()));
+    ASSERT_TRUE(doc.LoadText(InvoiceXml(fpdm, fphm).c_str()));
     ASSERT_TRUE(doc.FindNextElement("input"));
     ASSERT_TRUE(doc.EnterElement());
     ASSERT_EQ(codec->ParseInputXml(doc), 0) << codec->ErrorMsg;
@@ -121,6 +122,26 @@ TEST_F(EmuDeviceVat, IssuedRecordReadsBackSignedAndItsSignTextAgain) {
   ASSERT_EQ(reader->BuildSignData(again), 0);
   EXPECT_EQ(again, sign_text);
   EXPECT_EQ(emu().HeldResults(), 0);
+}
+
+TEST_F(EmuDeviceVat, EveryVatTypeIssuesUnderItsOwnStock) {
+  struct Case {
+    const char* type;
+    const char* fpdm;
+  } cases[] = {{"007", "011002500111"}, {"026", "011002500211"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(device_.SelectInvoType(c.type));
+    std::string sign_text;
+    ASSERT_NO_FATAL_FAILURE(IssueAndSign("00000001", &sign_text, c.type, c.fpdm));
+    auto reader = Codec(c.type);
+    ASSERT_EQ(reader->ParseDeviceInvoice(QueryText(0, std::string(c.fpdm) + "00000001" + "00000001").c_str()), 0)
+        << reader->ErrorMsg;
+    EXPECT_EQ(reader->qmz, kSignature);
+    std::string again;
+    ASSERT_EQ(reader->BuildSignData(again), 0);
+    EXPECT_EQ(again, sign_text);
+  }
 }
 
 TEST_F(EmuDeviceVat, VoidDataOfTheCodecVoidsTheInvoice) {
