@@ -516,6 +516,22 @@ TEST_F(EmuDeviceTest, RemoteChangeAndCipherCalls) {
   EXPECT_EQ(api_.ClientUpdateKey(server_rand), 0);
 }
 
+TEST_F(EmuDeviceTest, AChangedProfileStartsAnotherDevice) {
+  std::string profile = api_.DefaultProfile();
+  profile += "\ntypes = 025\ndevice.clock = 20261231235959\ntype.025.rate = 0.03, 1, 3%\n";
+  ASSERT_EQ(api_.LoadProfile(profile.c_str()), 0);
+  OpenSelected(25);
+  ASSERT_EQ(api_.QueryInvoType(io_), 0);
+  EXPECT_EQ(std::string(io_), "0119");
+  ASSERT_EQ(api_.GetClock(io_), 0);
+  EXPECT_EQ(std::string(io_), "20261231235959");
+  ASSERT_EQ(api_.ReadManageData(19, io_), 0);
+  EXPECT_EQ(std::string(io_).size(), 6u + 2 * 48);  // the default's rate and the added one
+  EXPECT_EQ(api_.LoadProfile("device.sksbbh = 1"), -1);
+  ASSERT_EQ(api_.QueryInvoType(io_), 0);
+  EXPECT_EQ(std::string(io_), "0119");
+}
+
 TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {
   ASSERT_EQ(api_.FailNext("ZV_GetClock", -1, 0xD106), 0);
   ASSERT_EQ(api_.FailNext("ZV_OpenApp", -3, 0), 0);

@@ -36,6 +36,12 @@ extern "C" {
 
 // Back to the default profile: state, session, faults, answers and journal all cleared.
 ZVEMU_API int ZVEmu_Reset(void);
+// Starts over from `text`, a profile in the form of default_profile.txt (the state file's form
+// too), as ZVEmu_Reset does from the default one; -1 leaves everything as it was when the text
+// lacks a required key or holds a malformed value.
+ZVEMU_API int ZVEmu_LoadProfile(const char* text);
+// The built-in default profile (GBK), for a test that changes a line of it.
+ZVEMU_API const char* ZVEmu_DefaultProfile(void);
 // The next call of `function` returns `result` without effect; with -1 the status word becomes
 // `status` (ZV_GetLastErr answers "09" and the status in four upper-case hex digits).
 ZVEMU_API int ZVEmu_FailNext(const char* function, int result, int status);

@@ -137,6 +137,14 @@ int WriteOut(Engine& engine, char* out, const std::string& text) {
   return 0;
 }
 
+// A new state with a fresh session, and nothing left of earlier faults, answers and calls.
+void StartOver(Library& lib, const DeviceState& state) {
+  lib.engine.Reset(state);
+  lib.faults.clear();
+  lib.answers.clear();
+  lib.journal.clear();
+}
+
 // Runs `body` under the lock; nothing it throws leaves the library.
 template <typename R, typename F>
 R Locked(R fallback, F body) {
@@ -380,13 +388,23 @@ int ZV_DataEnDecrypt(unsigned char mode, unsigned char* in, unsigned long in_len
 
 int ZVEmu_Reset(void) {
   return zvemu::ControlCall([](zvemu::Library& lib) {
-    lib.engine.Reset(zvemu::DefaultState());
-    lib.faults.clear();
-    lib.answers.clear();
-    lib.journal.clear();
+    zvemu::StartOver(lib, zvemu::DefaultState());
     return 0;
   });
 }
+
+int ZVEmu_LoadProfile(const char* text) {
+  if (!text) return kNullArgument;
+  return zvemu::ControlCall([&](zvemu::Library& lib) {
+    zvemu::DeviceState state;
+    std::string error;
+    if (!zvemu::ParseState(text, &state, &error)) return -1;
+    zvemu::StartOver(lib, state);
+    return 0;
+  });
+}
+
+const char* ZVEmu_DefaultProfile(void) { return zvemu::DefaultProfileText(); }
 
 int ZVEmu_FailNext(const char* function, int result, int status) {
   if (!function) return kNullArgument;
