@@ -246,7 +246,7 @@ TEST_F(EmuDeviceTest, IssueQuerySignVoidAndUploadOneInvoice) {
   ASSERT_EQ(api_.SignInvo(1, &sign[0]), 0) << Status();
   std::string signed_record = Query(0, invoice.fpdm + invoice.fphm + "00000001");
   // The signature follows the unsigned record; only its length fields change.
-  EXPECT_EQ(signed_record.substr(14, record.size() - 14).substr(0, 282 - 14), record.substr(14, 282 - 14));
+  EXPECT_EQ(signed_record.substr(14, 282 - 14), record.substr(14, 282 - 14));
   EXPECT_EQ(signed_record.substr(286, record.size() - 286), record.substr(286));
   EXPECT_EQ(signed_record.substr(282, 4), "000c");
   EXPECT_EQ(14 + 2 * HexAt(signed_record, 6, 8), signed_record.size());
