@@ -1,5 +1,6 @@
 // The modes and condition texts that the invoice handlers hand to the device's query function,
-// seen through a hand-filled device library (the emulated device checks none of them).
+// and what FPZF makes of the invoice state the device answers, seen through a hand-filled
+// device library (the emulated device checks none of the texts and keeps few of the states).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -122,6 +123,50 @@ TEST_F(QueryConditionsTest, VoidOfAnIssuedInvoiceAsksItsStateThenReadsIt) {
   handler->Execute();  // the empty record then fails in the codec
   EXPECT_EQ(Queries(), (std::vector<std::string>{"16:001100253130" "00000007", "0:001100253130" "00000007" "00000001"}));
   EXPECT_TRUE(Fake().held.empty());
+}
+
+
+TEST_F(QueryConditionsTest, TheStateOfTheInvoiceToVoidDecides) {
+  const struct {
+    const char* state;  // the device's answer, hex; the uploaded bit 0x80 is not part of it
+    int64_t code;
+    const char* message;
+  } cases[] = {
+      {"02", 0x1000017, "作废发票或开具红字发票，原发票已开作废发票"},
+      {"83", 0x1000017, "作废发票或开具红字发票，原发票已开作废发票"},
+      {"04", 0x1000017, "作废发票或开具红字发票，原发票已开作废发票"},
+      {"10", 0x1000018, "作废发票或开具红字发票，原发票为空白发票"},
+      {"11", 0x100001A, "作废发票或开具红字发票，原发票不在本税控盘中"},
+      {"12", 0x100001A, "作废发票或开具红字发票，原发票不在本税控盘中"},
+      {"05", 0x1000019, "作废发票或开具红字发票,原发票状态异常"},
+      {"0f", 0x1000019, "作废发票或开具红字发票,原发票状态异常"},
+      {"13", 0x1000019, "作废发票或开具红字发票,原发票状态异常"},
+      {"7f", 0x1000019, "作废发票或开具红字发票,原发票状态异常"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetUp();
+    Fake().texts["ZV_QueryInvo:16"] = c.state;
+    auto handler = Make<ZV_Fpzf>("FPZF");
+    handler->ZflxValue = 1;
+    handler->fpdm = "001100253130";
+    handler->fphm = "00000007";
+    EXPECT_EQ(handler->Execute(), c.code);
+    EXPECT_EQ(handler->ErrorMsg, c.message);
+    // The invoice itself is not read.
+    EXPECT_EQ(Queries(), std::vector<std::string>{"16:001100253130" "00000007"});
+  }
+  for (const char* state : {"00", "01", "80"}) {
+    SCOPED_TRACE(state);
+    SetUp();
+    Fake().texts["ZV_QueryInvo:16"] = state;
+    auto handler = Make<ZV_Fpzf>("FPZF");
+    handler->ZflxValue = 1;
+    handler->fpdm = "001100253130";
+    handler->fphm = "00000007";
+    handler->Execute();
+    EXPECT_EQ(Queries().size(), 2u);  // goes on to read the invoice
+  }
 }
 
 }  // namespace
