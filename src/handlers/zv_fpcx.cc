@@ -105,10 +105,10 @@ int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
     if (codec->ParseDeviceInvoice(text.c_str() + at) != 0) return CopyCodecError(*codec);
     codec->Xh = RecordCount + 1;
     if (codec->BuildGroupXml(ResultText) != 0) return CopyCodecError(*codec);
+    ++RecordCount;  // its group is in the list
     if (codec->RecordLength <= 0) break;  // a codec that read nothing would never move on
     at += static_cast<size_t>(codec->RecordLength);
     codec->ResetRecord();
-    ++RecordCount;
   }
   return 0;
 }
