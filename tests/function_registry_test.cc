@@ -15,6 +15,8 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
   const std::vector<std::pair<std::string, std::string>> want = {
       {"FPCX", "发票查询"},
       {"FPGX", "发票更新"},
+      {"FPKJ", "发票开具"},
+      {"FPQMYQ", "发票签名验签"},
       {"FPSC", "发票上传"},
       {"FPZF", "发票作废"},
       {"SKSBJC", "税控设备检测"},

@@ -6,6 +6,8 @@
 #include "framework/zv_function.h"
 #include "handlers/zv_fpcx.h"
 #include "handlers/zv_fpgx.h"
+#include "handlers/zv_fpkj.h"
+#include "handlers/zv_fpqmyq.h"
 #include "handlers/zv_fpsc.h"
 #include "handlers/zv_fpzf.h"
 #include "handlers/zv_sksbjc.h"
@@ -33,6 +35,8 @@ ZV_Function* Create() {
 const HandlerEntry kHandlers[] = {
     {"FPCX", &Create<ZV_Fpcx>, "发票查询"},
     {"FPGX", &Create<ZV_Fpgx>, "发票更新"},
+    {"FPKJ", &Create<ZV_Fpkj>, "发票开具"},
+    {"FPQMYQ", &Create<ZV_Fpqmyq>, "发票签名验签"},
     {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
