@@ -23,6 +23,7 @@ mkdir -p "$build/wineprefix"
 env "${wine_env[@]}" wineserver -p </dev/null >/dev/null 2>&1 || true
 env "${wine_env[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
-ctest --test-dir "$build" --output-on-failure -j4 || status=$?
+# Tests without their own environment (the fuzz corpora) get the same prefix.
+env "${wine_env[@]}" ctest --test-dir "$build" --output-on-failure -j4 || status=$?
 env "${wine_env[@]}" wineserver -k </dev/null >/dev/null 2>&1 || true
 exit "$status"

@@ -262,6 +262,22 @@ TEST(MxZzsRoad, RedInvoiceWithAnAllZeroReversedCodeKeepsItsDigits) {
   ASSERT_EQ(reader->BuildDeviceInvoice(rewritten), kMxRecordFieldRefused);  // no reversed code
 }
 
+TEST(MxZzsRoad, BuyerWithoutTaxNumberKeepsItsZerosOnTheDevice) {
+  auto codec = MakeCodec("007");
+  Invoice v = RoadInvoice(0);
+  v.ghdwsbh = "000000000000000";
+  Issued issued = Issue(*codec, RequestXml(v));
+  ASSERT_EQ(issued.code, 0) << codec->ErrorMsg;
+  EXPECT_EQ(issued.body.substr(110 - 14, 40), TextToHexPadded("000000000000000", 20));
+  EXPECT_NE(issued.sign.find("购方公司000000000000000上海市 021"), std::string::npos);
+  auto reader = MakeReader("007");
+  ASSERT_EQ(reader->ParseDeviceInvoice(StoredRecord(issued.body, 0).c_str()), 0);
+  EXPECT_EQ(reader->ghdwsbh, "");
+  std::string rebuilt;
+  reader->BuildSignData(rebuilt);
+  EXPECT_EQ(rebuilt, issued.sign);
+}
+
 // ---------------------------------------------------------------- hand-written records
 
 TEST(MxZzsFixture, RedSpecialInvoice) {

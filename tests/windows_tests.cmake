@@ -1,6 +1,7 @@
 # The tests of the Windows build. gtest and gmock are compiled from their sources with the
 # cross compiler. OpenSSL, pugixml and iconv do not exist for MinGW, so a test whose source
-# includes any of them (or the test-support library, which links them) stays Linux-only.
+# includes any of them (or the test-support library, which links them) stays Linux-only, as
+# does one that includes POSIX headers.
 # Each test program is one ctest test run once under Wine: every Wine process start costs
 # seconds, so the cases of a program are not started one by one.
 set(ZV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "googletest sources for the cross build")
@@ -12,7 +13,7 @@ set(ZV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private Wine prefi
 # GBK (code page 936) is the ANSI code page of the programs under test.
 set(ZV_WINE_ENVIRONMENT WINEPREFIX=${ZV_WINE_PREFIX} WINEDEBUG=-all WINEARCH=win32
     LANG=zh_CN.GBK LC_ALL=zh_CN.GBK)
-set(ZV_LINUX_ONLY_INCLUDES "openssl/|pugixml|support/|dlfcn|iconv")
+set(ZV_LINUX_ONLY_INCLUDES "openssl/|pugixml|support/|iconv|dlfcn|unistd|sys/|pthread")
 
 file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
 foreach(src ${ZV_TEST_SOURCES})

@@ -1,6 +1,7 @@
 #include "codecs/mx_zzs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -105,7 +106,7 @@ size_t LinesOf(int count, size_t listSize) {
   return count > 0 ? std::min(static_cast<size_t>(count), listSize) : 0;
 }
 
-// Rounds a signed line rate as the signed text has always carried it.
+// A line rate of exactly 0.015 is signed as 0.02: stored signatures were made over that form.
 std::string SignRate(const std::string& sl) {
   return sl == "0.015" ? std::string("0.02") : FormatDecimals(sl, 2);
 }
@@ -184,7 +185,7 @@ void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& li
 void SkipOilBlock(RecordReader& reader) {
   int32_t entries = reader.Hex(2);
   if (entries < 0) {
-    reader.Require(reader.Limit() + 1);  // a negative entry count has no layout
+    reader.Require(SIZE_MAX);  // a negative entry count has no layout: the cursor fails
     return;
   }
   reader.Skip(2);
@@ -479,7 +480,7 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
                 static_cast<unsigned>((body.size() + kSkmChars) / 2));
   const std::string record = lead + body + std::string(kSkmChars, '0');
   const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
-  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm;
+  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm, keptBuyer = ghdwsbh;
   const uint8_t keptStatus = StatusByte;
   const int keptLength = RecordLength;
 
@@ -493,6 +494,9 @@ int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
     yfpdm = keptYfpdm;
     yfphm = keptYfphm;
   }
+  // A buyer without a tax number reads back empty and signs as zeros either way; the device
+  // keeps receiving the zeros the caller sent.
+  if (ghdwsbh.empty()) ghdwsbh = keptBuyer;
   skm = keptSkm;
   jym = keptJym;
   qmz = keptQmz;

@@ -7,7 +7,6 @@
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
-#include "handlers/invoice_numbers.h"
 #include "util/convert.h"
 #include "util/crt.h"
 #include "util/log.h"
@@ -55,21 +54,24 @@ int64_t ZV_Fpkj::Execute() {
   if (QmfsValue != 1 && !Device.VerifyCertPin(certpwd)) return CopyDeviceError();
   // The seller named in the invoice must be the taxpayer of this device.
   if (CompareDeviceNumber(sksbbh) != 0 || CompareTaxNumber(xhdwsbh) != 0) return ErrorCode;
+  if (PrepareInvoice() != 0 || CheckInvoiceNumbers() != 0 || IssueOnDevice() != 0) return ErrorCode;
+  // With qmfs 1 the invoice stays unsigned and its qmz empty.
+  if (QmfsValue != 1 && SignIssued() != 0) return ErrorCode;
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+// The device's data into the invoice, dated by the device clock read at open; the type
+// selected before the codec's own checks, the digit counts copied before the record is built.
+int64_t ZV_Fpkj::PrepareInvoice() {
   Codec->SetKpjh(Device.kpjh);
-  Codec->SetKprqKpsj(Device.ClockDate, Device.ClockTime);  // dated by the device clock
+  Codec->SetKprqKpsj(Device.ClockDate, Device.ClockTime);
   Codec->SetSwjg(Device.swjgmc, Device.swjgdm);
   if (SelectInvoiceType(fplxdm) != 0) return ErrorCode;
   if (Codec->CheckInvoice() != 0) return CopyCodecError();
   Codec->SetSksbbh(Device.sksbbh);
   Codec->CodeDigits = Device.CodeDigits;
   Codec->NumberDigits = Device.NumberDigits;
-  if (CheckInvoiceNumbers() != 0 || IssueOnDevice() != 0) return ErrorCode;
-  if (QmfsValue == 1) {
-    DeviceLibrary().CloseApp();
-    return 0;
-  }
-  if (SignIssued() != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
   return 0;
 }
 
@@ -82,10 +84,8 @@ int64_t ZV_Fpkj::CopyCodecError() {
 // The code and number (and, for a red invoice, those of the original) become fixed-width
 // fields of the record, which the device reads by position.
 int64_t ZV_Fpkj::CheckInvoiceNumbers() {
-  int64_t code = CheckInvoiceNumber(Codec->fpdm, Codec->fphm, Device.CodeDigits, Device.NumberDigits);
-  if (code == 0 && Codec->KplxValue == 1)
-    code = CheckInvoiceNumber(Codec->yfpdm, Codec->yfphm, Device.CodeDigits, Device.NumberDigits);
-  return code != 0 ? SetParamError(code) : 0;
+  if (CheckCodeAndNumber(Codec->fpdm, Codec->fphm) != 0) return ErrorCode;
+  return Codec->KplxValue == 1 ? CheckCodeAndNumber(Codec->yfpdm, Codec->yfphm) : 0;
 }
 
 int64_t ZV_Fpkj::IssueOnDevice() {

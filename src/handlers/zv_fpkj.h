@@ -28,6 +28,7 @@ class ZV_Fpkj : public ZV_Function {
 
  private:
   int64_t CopyCodecError();
+  int64_t PrepareInvoice();
   int64_t CheckInvoiceNumbers();
   int64_t IssueOnDevice();
   int64_t TakeTaxControlCode(const std::string& answer);

@@ -331,17 +331,23 @@ void LogPlain(const char* tag, const char* text) {
   }
 }
 
+// Masking, scrambling and digests cost more than the rest of a request: they are done only
+// when there is a log to write to.
 void LogScrambled(const char* tag, const char* text) {
   try {
-    const std::string entry = logdetail::ScrambledEntryText(text);
-    WriteLogLine(CurrentLogFilePath().c_str(), tag, entry.c_str());
+    const std::string path = CurrentLogFilePath();
+    if (path.empty()) return;
+    WriteLogLine(path.c_str(), tag, logdetail::ScrambledEntryText(text).c_str());
   } catch (...) {
   }
 }
 
 void LogRequestReceived(const char* tag, const char* request) {
   try {
-    LogScrambled(tag, logdetail::ReceivedRequestText(request).c_str());
+    const std::string path = CurrentLogFilePath();
+    if (path.empty()) return;
+    const std::string text = logdetail::ReceivedRequestText(request);
+    WriteLogLine(path.c_str(), tag, logdetail::ScrambledEntryText(text.c_str()).c_str());
   } catch (...) {
   }
 }
