@@ -13,12 +13,16 @@ namespace {
 
 TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
   const std::vector<std::pair<std::string, std::string>> want = {
+      {"BGXXXP", "变更信息写盘"},
+      {"CPYKCGX", "成品油库存更新"},
       {"FPCX", "发票查询"},
       {"FPGX", "发票更新"},
       {"FPKJ", "发票开具"},
       {"FPQMYQ", "发票签名验签"},
       {"FPSC", "发票上传"},
       {"FPZF", "发票作废"},
+      {"GPXXXP", "购票信息写盘"},
+      {"JKHC", "监控回传"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},
