@@ -165,7 +165,10 @@ bool ParseRecord(const std::string& value, InvoiceRecord* record) {
   record->type = std::atoi(f[0].c_str());
   record->base_length = std::strtoul(f[1].c_str(), nullptr, 10);
   record->text = f[2];
-  return record->base_length <= record->text.size();
+  // The body length at position 6 must cover the text exactly: a cut record is no record.
+  uint64_t length = HexValue(record->text, 6, 8);
+  return record->text.size() >= 14 && 14 + 2 * length == record->text.size() &&
+         record->base_length <= record->text.size();
 }
 
 std::string HexOfBytes(const std::string& bytes) { return NameHex(bytes, bytes.size()); }
