@@ -14,8 +14,10 @@
 #include "handlers/zv_fpqmyq.h"
 #include "handlers/zv_fpsc.h"
 #include "handlers/zv_fpzf.h"
+#include "handlers/zv_gpxxcx.h"
 #include "handlers/zv_gpxxxp.h"
 #include "handlers/zv_hdslcx.h"
+#include "handlers/zv_hzsjcx.h"
 #include "handlers/zv_jkhc.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbxxcx.h"
@@ -50,8 +52,10 @@ const HandlerEntry kHandlers[] = {
     {"FPQMYQ", &Create<ZV_Fpqmyq>, "发票签名验签"},
     {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
+    {"GPXXCX", &Create<ZV_Gpxxcx>, "购票信息查询"},
     {"GPXXXP", &Create<ZV_Gpxxxp>, "购票信息写盘"},
     {"HDSLCX", &Create<ZV_Hdslcx>, "核定税率查询"},
+    {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
     {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
