@@ -58,6 +58,7 @@ TEST_F(DeviceRecordsTest, ClockSplitsDateAndTime) {
   Fake().texts["ZV_GetClock"] = "2026121509";
   ASSERT_TRUE(device.ReadClock());
   EXPECT_EQ(device.ClockTime, "09");
+  SweepTruncations("ZV_GetClock", "20261215093000", [](CZovoxx& d) { return d.ReadClock(); });
 }
 
 TEST_F(DeviceRecordsTest, AnUnterminatedAnswerIsReadOnlyToTheEndOfTheBuffer) {
@@ -451,6 +452,10 @@ TEST_F(DeviceRecordsTest, SectionLastNumberDoesNotWrapAt32Bits) {
   ASSERT_TRUE(device.QueryInvoSection(&info));
   ASSERT_EQ(info.sections.size(), 1u);
   EXPECT_EQ(info.sections[0].zzhm, "2247483645");
+  Fake().texts["ZV_QueryInvoSection:2"] =
+      SectionsText(1, SectionRecord("001100253130", "00000001", "00000000", 0, 1));
+  ASSERT_TRUE(device.QueryInvoSection(&info));
+  EXPECT_EQ(info.sections.back().zzhm, "-0000001");
 }
 
 TEST_F(DeviceRecordsTest, SectionsSurviveEveryTruncationAndAnyDigitCounts) {

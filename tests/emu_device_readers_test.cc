@@ -156,6 +156,17 @@ TEST_F(EmuDeviceReaders, IssuedInvoiceShowsInSectionsListsAndStatistics) {
   EXPECT_EQ(emu().HeldResults(), 0);  // every query result went back to the device library
 }
 
+TEST_F(EmuDeviceReaders, PlatformDataWrittenIsReadBack) {
+  OpenWithPin();
+  // Item 20: four characters after the item byte, then two length-prefixed names.
+  std::string record = "14" "0000" "04" + Hex(0x50544c58, 8) + "02" "3031";
+  ASSERT_TRUE(device_.WriteManageData(record)) << device_.DeviceErrorMsg;
+  std::string ptlx, ptxh;
+  ASSERT_TRUE(device_.ReadPlatformInfo(&ptlx, &ptxh));
+  EXPECT_EQ(ptlx, "PTLX");
+  EXPECT_EQ(ptxh, "01");
+}
+
 TEST_F(EmuDeviceReaders, DeviceRefusalBecomesCodeAndMessage) {
   OpenWithPin();
   EXPECT_FALSE(device_.SelectInvoType("008"));

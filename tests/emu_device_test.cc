@@ -1,6 +1,7 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -75,7 +76,11 @@ class EmuDeviceTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(loaded_);
+#if defined(_WIN32)
+    _putenv("ZVEMU_STATE=");
+#else
     unsetenv("ZVEMU_STATE");
+#endif
     ASSERT_EQ(api_.Reset(), 0);
   }
 
@@ -241,7 +246,7 @@ TEST_F(EmuDeviceTest, IssueQuerySignVoidAndUploadOneInvoice) {
   ASSERT_EQ(api_.SignInvo(1, &sign[0]), 0) << Status();
   std::string signed_record = Query(0, invoice.fpdm + invoice.fphm + "00000001");
   // The signature follows the unsigned record; only its length fields change.
-  EXPECT_EQ(signed_record.substr(14, record.size() - 14).substr(0, 282 - 14), record.substr(14, 282 - 14));
+  EXPECT_EQ(signed_record.substr(14, 282 - 14), record.substr(14, 282 - 14));
   EXPECT_EQ(signed_record.substr(286, record.size() - 286), record.substr(286));
   EXPECT_EQ(signed_record.substr(282, 4), "000c");
   EXPECT_EQ(14 + 2 * HexAt(signed_record, 6, 8), signed_record.size());
@@ -511,6 +516,22 @@ TEST_F(EmuDeviceTest, RemoteChangeAndCipherCalls) {
   EXPECT_EQ(api_.ClientUpdateKey(server_rand), 0);
 }
 
+TEST_F(EmuDeviceTest, AChangedProfileStartsAnotherDevice) {
+  std::string profile = api_.DefaultProfile();
+  profile += "\ntypes = 025\ndevice.clock = 20261231235959\ntype.025.rate = 0.03, 1, 3%\n";
+  ASSERT_EQ(api_.LoadProfile(profile.c_str()), 0);
+  OpenSelected(25);
+  ASSERT_EQ(api_.QueryInvoType(io_), 0);
+  EXPECT_EQ(std::string(io_), "0119");
+  ASSERT_EQ(api_.GetClock(io_), 0);
+  EXPECT_EQ(std::string(io_), "20261231235959");
+  ASSERT_EQ(api_.ReadManageData(19, io_), 0);
+  EXPECT_EQ(std::string(io_).size(), 6u + 2 * 48);  // the default's rate and the added one
+  EXPECT_EQ(api_.LoadProfile("device.sksbbh = 1"), -1);
+  ASSERT_EQ(api_.QueryInvoType(io_), 0);
+  EXPECT_EQ(std::string(io_), "0119");
+}
+
 TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {
   ASSERT_EQ(api_.FailNext("ZV_GetClock", -1, 0xD106), 0);
   ASSERT_EQ(api_.FailNext("ZV_OpenApp", -3, 0), 0);
@@ -523,6 +544,10 @@ TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {
   ASSERT_EQ(api_.SetAnswer("ZV_ReadManageData", "01000000"), 0);
   ASSERT_EQ(api_.ReadManageData(1, io_), 0);
   EXPECT_EQ(std::string(io_), "01000000");
+  // An answer longer than the caller's buffer is refused, never written past it.
+  ASSERT_EQ(api_.SetAnswer("ZV_GetClock", std::string(9000, '7').c_str()), 0);
+  EXPECT_EQ(api_.GetClock(io_), -1);
+  EXPECT_EQ(Status(), "092100");
   ASSERT_EQ(api_.SelectInvoType(4, io_), 0);
   ASSERT_EQ(api_.SetAnswer("ZV_QueryInvo", "zz"), 0);
   EXPECT_EQ(Query(51, ""), "zz");
@@ -619,6 +644,28 @@ bool FindFirstInvoice(EmuDeviceApi& api) {
   return ok;
 }
 
+const char kStoredSignature[] = "MEQCIB+/ab==";
+
+bool IssueAndSignFirstInvoice(EmuDeviceApi& api) {
+  std::string sign = std::string(kVatCode) + "00000001" + "20261215" + kStoredSignature;
+  return IssueFirstInvoice(api) && api.SignInvo(1, &sign[0]) == 0;
+}
+
+bool FindSignedInvoice(EmuDeviceApi& api) {
+  char io[8192];
+  char* held = nullptr;
+  std::string condition = std::string(kVatCode) + "00000001" + "00000001";
+  bool ok = api.OpenApp(1, io) == 0 && api.CheckPIN(const_cast<char*>(kPin)) == 0 &&
+            api.SelectInvoType(4, io) == 0 && api.QueryInvo(0, &condition[0], 0, &held) == 0 && held;
+  if (ok) {
+    const std::string record = held;
+    ok = record.size() > sizeof kStoredSignature &&
+         record.compare(record.size() - (sizeof kStoredSignature - 1), std::string::npos, kStoredSignature) == 0;
+  }
+  if (held) api.FreeMemory(&held);
+  return ok;
+}
+
 TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
   char dir_template[] = "/tmp/zvemu_state_XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -639,6 +686,21 @@ TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
   rmdir(dir.c_str());
 }
 
+// The signature stored behind a record is base64, not hex: the state must still read back.
+TEST_F(EmuDeviceTest, SignedInvoiceSurvivesIntoASecondProcess) {
+  char dir_template[] = "/tmp/zvemu_signed_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, state = dir + "/device.state";
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/first.so"));
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/second.so"));
+  EXPECT_TRUE(RunInChild(dir + "/first.so", state, IssueAndSignFirstInvoice));
+  EXPECT_TRUE(RunInChild(dir + "/second.so", state, FindSignedInvoice));
+  EXPECT_FALSE(static_cast<bool>(std::ifstream(state + ".bad")));
+  for (const char* name : {"/device.state", "/device.state.bad", "/first.so", "/second.so"})
+    std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
+
 // A state file the device cannot read is put aside, not overwritten.
 bool ReadClock(EmuDeviceApi& api) {
   char io[8192];
@@ -656,6 +718,51 @@ TEST_F(EmuDeviceTest, UnreadableStateIsKeptAside) {
   std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "device.sksbbh = 12\n");
   for (const char* name : {"/device.state", "/device.state.bad", "/copy.so"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
+
+// A state path that names a folder is never moved; changes then report that they were not stored.
+bool ChangeCannotBeStored(EmuDeviceApi& api) {
+  char io[8192];
+  char clock[] = "20261216080000";
+  return api.OpenApp(1, io) == 0 && api.SetClock(2, clock) == -6;
+}
+
+TEST_F(EmuDeviceTest, StatePathOfAFolderIsLeftAlone) {
+  char dir_template[] = "/tmp/zvemu_dir_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, folder = dir + "/state";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/copy.so"));
+  EXPECT_TRUE(RunInChild(dir + "/copy.so", folder, ChangeCannotBeStored));
+  struct stat info {};
+  EXPECT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  std::remove((folder + ".tmp").c_str());
+  rmdir(folder.c_str());
+  std::remove((dir + "/copy.so").c_str());
+  rmdir(dir.c_str());
+}
+
+// Hand-edited or cut state files: the device answers from what it can read, never crashes.
+TEST_F(EmuDeviceTest, CutStateFilesAreReadOrPutAside) {
+  char dir_template[] = "/tmp/zvemu_cut_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, state = dir + "/device.state";
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/writer.so"));
+  ASSERT_TRUE(RunInChild(dir + "/writer.so", state, IssueFirstInvoice));
+  std::ifstream in(state);
+  std::string full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(full.size(), 100u);
+  for (size_t cut : {size_t(0), size_t(40), full.size() / 3, full.size() / 2, full.size() - 30}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(state, std::ios::trunc) << full.substr(0, cut);
+    std::string copy = dir + "/reader" + std::to_string(cut) + ".so";
+    ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), copy));
+    EXPECT_TRUE(RunInChild(copy, state, ReadClock));
+    std::remove(copy.c_str());
+  }
+  for (const char* name : {"/device.state", "/device.state.bad", "/writer.so"}) std::remove((dir + name).c_str());
   rmdir(dir.c_str());
 }
 #endif

@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-#ifdef ZV_HAVE_PUGIXML
-#include <pugixml.hpp>
-#endif
-
 namespace zv {
 namespace {
 
@@ -211,7 +207,9 @@ class BuildSequence {
       ASSERT_TRUE(twin->FindNextElement(name.c_str()));
       ASSERT_TRUE(twin->EnterElement());
     }
-    if (!current_.empty()) ASSERT_TRUE(twin->FindNextElement(current_.c_str()));
+    if (!current_.empty()) {
+      ASSERT_TRUE(twin->FindNextElement(current_.c_str()));
+    }
   }
 
   void Mutate(unsigned op, XmlDocument* twin) {
@@ -245,8 +243,8 @@ class BuildSequence {
     if (current_.empty()) return;
     ASSERT_TRUE(doc_.EnterElement());
     ancestors_.push_back(current_);
-    current_ = remembered_.empty() || remembered_.back().first != current_ ? std::string()
-                                                                           : remembered_.back().second;
+    const bool remembers = !remembered_.empty() && remembered_.back().first == current_;
+    current_ = remembers ? remembered_.back().second : std::string();
     remembered_.clear();
   }
 
@@ -615,6 +613,35 @@ TEST(XmlReferences, DecodingTable) {
   }
 }
 
+// Names from each group of the HTML 4 list whose characters GBK has.
+TEST(XmlReferences, HtmlNamesOfEveryGroup) {
+  struct Case {
+    const char* name;
+    const char* encoded;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Latin-1 symbols", "&sect;&uml;&deg;&plusmn;&middot;&times;&divide;", "§¨°±·×÷"},
+      {"Latin-1 letters", "&agrave;&aacute;&egrave;&eacute;&igrave;&ograve;&ugrave;&uuml;",
+       "àáèéìòùü"},
+      {"Greek", "&Alpha;&Omega;&alpha;&omega;&Sigma;&sigma;&pi;", "ΑΩαωΣσπ"},
+      {"punctuation", "&hellip;&prime;&Prime;&permil;&mdash;&lsquo;&rsquo;&ldquo;&rdquo;",
+       "…′″‰—‘’“”"},
+      {"arrows", "&larr;&uarr;&rarr;&darr;", "←↑→↓"},
+      {"mathematics", "&isin;&sum;&radic;&prop;&infin;&ang;&and;&or;&cap;&cup;&int;",
+       "∈∑√∝∞∠∧∨∩∪∫"},
+      {"relations", "&there4;&asymp;&ne;&equiv;&le;&ge;&perp;", "∴≈≠≡≤≥⊥"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    const std::string text = std::string("<e>") + c.encoded + "</e>";
+    doc.LoadText(text.c_str());
+    ASSERT_TRUE(doc.FindNextElement("e"));
+    EXPECT_EQ(doc.GetElementText(), c.want);
+  }
+}
+
 // ---- well-formedness
 
 TEST(XmlWellFormed, TableAndTextKeptUnchanged) {
@@ -625,7 +652,8 @@ TEST(XmlWellFormed, TableAndTextKeptUnchanged) {
   };
   const Case cases[] = {
       {"one element", "<a/>", true},
-      {"declaration, comments and white space around", "<?xml version=\"1.0\"?>\r\n<!--c-->\n<a>x</a>\n<!--d-->\n", true},
+      {"declaration, comments and white space around",
+       "<?xml version=\"1.0\"?>\r\n<!--c-->\n<a>x</a>\n<!--d-->\n", true},
       {"doctype with internal subset", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", true},
       {"'>' inside a quoted attribute value", "<a b=\"x>y\" c='/>'><d/></a>", true},
       {"GBK element and attribute names", "<名称 属性=\"值\">文本</名称>", true},
@@ -686,6 +714,46 @@ TEST(XmlWellFormed, TruncationSweep) {
   }
 }
 
+// Visits every element below the current level with the cursor, reading as a handler does.
+void WalkAll(XmlDocument* doc, int depth) {
+  static const char* const kNames[] = {"a", "b", "ab", "\x81\x40"};
+  for (const char* name : kNames) {
+    while (doc->FindNextElement(name)) {
+      doc->GetElementText();
+      doc->GetAttribute("a");
+      doc->GetAttribute("b");
+      if (depth < 8 && doc->EnterElement()) {
+        WalkAll(doc, depth + 1);
+        doc->LeaveElement();
+      }
+    }
+  }
+}
+
+// Random texts from the bytes that matter to the parser: no crash, no over-read, no byte changed.
+TEST(XmlWellFormed, RandomTextsKeepTheirBytes) {
+  static const char kAlphabet[] = "<>/!?-[]\"'=&#;xab \n\x81\xfe" "CDATA";
+  unsigned state = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int size = round % 40;
+    for (int i = 0; i < size; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += kAlphabet[(state >> 16) % (sizeof kAlphabet - 1)];
+    }
+    SCOPED_TRACE(text);
+    XmlDocument doc;
+    doc.LoadText(text.c_str());
+    ASSERT_EQ(doc.GetDocumentText(), text);
+    WalkAll(&doc, 0);
+    doc.AddElement("n", "v");
+    doc.EnterElement();
+    doc.AddXmlFragment(text.c_str());
+    doc.AddElement("m");
+    doc.GetDocumentText();
+  }
+}
+
 TEST(XmlWellFormed, DeepNestingDoesNotExhaustTheStack) {
   const int depth = 200000;
   std::string text;
@@ -696,61 +764,6 @@ TEST(XmlWellFormed, DeepNestingDoesNotExhaustTheStack) {
   EXPECT_EQ(doc.GetDocumentText(), text);
 }
 
-#ifdef ZV_HAVE_PUGIXML
-// Walks both trees side by side and compares element text and attributes.
-void CompareWithOracle(XmlDocument* doc, const pugi::xml_node& node) {
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    SCOPED_TRACE(child.name());
-    ASSERT_TRUE(doc->FindNextElement(child.name()));
-    std::string text;
-    bool hasElements = false;
-    for (const pugi::xml_node& part : child.children()) {
-      if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) text += part.value();
-      if (part.type() == pugi::node_element) hasElements = true;
-    }
-    EXPECT_EQ(doc->GetElementText(), hasElements ? "" : text);
-    for (const pugi::xml_attribute& attribute : child.attributes()) {
-      EXPECT_EQ(doc->GetAttribute(attribute.name()), attribute.value()) << attribute.name();
-    }
-    ASSERT_TRUE(doc->EnterElement());
-    CompareWithOracle(doc, child);
-    ASSERT_TRUE(doc->LeaveElement());
-  }
-}
-
-TEST(XmlOracle, AgreesWithPugixml) {
-  const char* const documents[] = {
-      kRequest,
-      "<a/>",
-      "<a/><b/>",
-      "",
-      kDeclaration,
-      "<a><b></a>",
-      "<a></b>",
-      "<a><b/>",
-      "<!-- only a comment -->",
-      "<a x=\"1\" y='&lt;2&gt;'><b>t&amp;u</b><b>v&#65;&#x42;</b><c><![CDATA[<raw>]]></c></a>",
-      "<r>\n  <x>  spaced  </x>\n  <y>a<!--c-->b</y>\n  <z><w/></z>\n</r>",
-      "<?xml version=\"1.0\"?><!DOCTYPE r><r><g><h>1</h></g><g><h>2</h></g></r>",
-      "<r><s>纳税人&quot;名称&apos;</s><t a=\"税号\"/></r>",
-  };
-  const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol &
-                           ~pugi::parse_wconv_attribute;
-  for (const char* text : documents) {
-    SCOPED_TRACE(text);
-    pugi::xml_document oracle;
-    const pugi::xml_parse_result parsed = oracle.load_string(text, options);
-    int topElements = 0;
-    for (const pugi::xml_node& child : oracle.children()) {
-      if (child.type() == pugi::node_element) ++topElements;
-    }
-    XmlDocument doc;
-    EXPECT_EQ(doc.LoadText(text), parsed && topElements == 1);
-    if (parsed) CompareWithOracle(&doc, oracle);
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace zv

@@ -13,6 +13,16 @@
 //  - ZV_QueryInvo(0x21) ends with a batch trailer: first fpdm+fphm, last fpdm+fphm, count
 //    ("%08x"), batch serial ("%08x"). ZV_UpdateUploadInfo takes that trailer as scqrbw: flag 1
 //    marks the batch uploaded, flag 0 drops it.
+//  - ZV_QueryInvo, for the selected type: 0 fpdm + first number + count ("%08x"), the records
+//    by number; 1 two dates, the records issued then; 16 fpdm + fphm, the status byte, or 10 for
+//    a stock number not used, 11 a number outside the stock of a code held, 12 a code not held;
+//    51 / 52 the count ("%08x") of records not uploaded / uploaded; 0x30 / 0x31 / 0x32 the list
+//    of uploaded / not uploaded / all records; 64 / 65 statistics of the current month up to
+//    the device date / of the month before. Issued counts and amounts include those voided.
+//  - A void turns kind 0 into 3 and 1 into 4 and clears the uploaded bit (the void is reported
+//    again); the void of a number not issued stores a kind-2 record. A negative invoice adds its
+//    amount to the original's ykfsje, and its void takes it off again.
+//  - ZV_SignInvo refuses an uploaded invoice; a new signature replaces the stored one.
 //  - ZV_SetClock(2, szmw): szmw is the new clock, yyyymmddhhmmss.
 //  - ZV_ReadCommonData / ZV_WriteCommonData: a command of the device number, "FF", a slot byte
 //    and 8 characters addresses a slot; text without such a command uses slot 00.
@@ -26,8 +36,16 @@ extern "C" {
 
 // Back to the default profile: state, session, faults, answers and journal all cleared.
 ZVEMU_API int ZVEmu_Reset(void);
+// Starts over from `text`, a profile in the form of default_profile.txt (the state file's form
+// too), as ZVEmu_Reset does from the default one; -1 leaves everything as it was when the text
+// lacks a required key or holds a malformed value.
+ZVEMU_API int ZVEmu_LoadProfile(const char* text);
+// The built-in default profile (GBK), for a test that changes a line of it.
+ZVEMU_API const char* ZVEmu_DefaultProfile(void);
 // The next call of `function` returns `result` without effect; with -1 the status word becomes
 // `status` (ZV_GetLastErr answers "09" and the status in four upper-case hex digits).
+// "ZV_ReadManageData:<item>" (item in decimal, "ZV_ReadManageData:3") fails only the next read
+// of that item, so a test can fail a read that follows others of the same function.
 ZVEMU_API int ZVEmu_FailNext(const char* function, int result, int status);
 // The next call of `function` succeeds with `text` as its answer (its buffer, or the result of
 // ZV_QueryInvo), without effect on the state.

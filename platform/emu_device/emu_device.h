@@ -2,7 +2,8 @@
 // cdecl, C linkage. Texts are zero-terminated ASCII hex records; every function that writes a
 // text writes at most 8191 characters and a zero into the caller's 8192-byte buffer.
 // Results: 0 success, -1 the device refused (status through ZV_GetLastErr), other values are
-// errors of the library itself (-4: a required argument is null).
+// errors of the library itself: -4 a required argument is null, -5 an internal failure, -6 the
+// change was made but the state file (ZVEMU_STATE) could not be written, -7 out of memory.
 #pragma once
 
 #if defined(_WIN32)

@@ -82,6 +82,7 @@ class Engine {
   int CheckNumberFree(const std::string& fpdm, const std::string& fphm);
   bool InSection(const std::string& fpdm, const std::string& fphm);
   bool StockLeft();
+  int CheckIssuable(const std::string& stored, bool negative);
   int CheckNegative(const std::string& stored);
   void AdjustOriginal(const std::string& negative_record, bool add);
   std::string Trailer(const std::string& stored) const;

@@ -81,27 +81,28 @@ bool SaveState(Library& lib) {
   return ReplaceFile(temporary, lib.state_path);
 }
 
+// The state stored at `path`, when it holds one. An unreadable state is kept aside for
+// inspection rather than overwritten; a path that gives no text at all (an empty file, a
+// folder) is left as it is.
+bool LoadSavedState(const std::string& path, DeviceState* state) {
+  bool found = false;
+  std::string text = ReadFile(path, &found);
+  std::string error;
+  if (found && ParseState(text, state, &error)) return true;
+  if (found && !text.empty()) ReplaceFile(path, path + ".bad");
+  return false;
+}
+
 void EnsureLoaded(Library& lib) {
   if (lib.loaded) return;
   lib.loaded = true;
   const char* path = std::getenv("ZVEMU_STATE");
   lib.state_path = path ? path : "";
-  DeviceState state = DefaultState();
-  bool found = false;
-  if (!lib.state_path.empty()) {
-    std::string text = ReadFile(lib.state_path, &found);
-    std::string error;
-    DeviceState saved;
-    if (found && ParseState(text, &saved, &error)) {
-      state = saved;
-    } else if (found) {
-      // An unreadable state is kept aside for inspection rather than overwritten.
-      ReplaceFile(lib.state_path, lib.state_path + ".bad");
-      found = false;
-    }
-  }
+  DeviceState state;
+  if (lib.state_path.empty() || !LoadSavedState(lib.state_path, &state)) state = DefaultState();
   lib.engine.Reset(state);
-  if (found) lib.engine.clear_dirty();
+  // What was just read, or the profile, needs no storing until the device changes.
+  lib.engine.clear_dirty();
 }
 
 // Finishes a call: a changed state is stored before the caller sees the result.
@@ -136,16 +137,36 @@ int WriteOut(Engine& engine, char* out, const std::string& text) {
   return 0;
 }
 
-// Runs one call: journal, an injected fault or answer, else the device itself. A text answer is
-// copied into `out` (when given) and kept in `keep` (when given).
-int Call(const char* name, char* out, std::string* keep,
-         const std::function<int(Engine&, std::string*)>& body) {
-  Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
+// A new state with a fresh session, and nothing left of earlier faults, answers and calls.
+void StartOver(Library& lib, const DeviceState& state) {
+  lib.engine.Reset(state);
+  lib.faults.clear();
+  lib.answers.clear();
+  lib.journal.clear();
+}
+
+// Runs `body` under the lock; nothing it throws leaves the library.
+template <typename R, typename F>
+R Locked(R fallback, F body) {
   try {
+    Library& lib = Lib();
+    std::lock_guard<std::mutex> lock(lib.mutex);
     EnsureLoaded(lib);
+    return body(lib);
+  } catch (...) {
+    return fallback;
+  }
+}
+
+// Runs one call: journal, an injected fault (one for the call's `detail` name first, when given)
+// or answer, else the device itself. A text answer is copied into `out` (when given) and kept in
+// `keep` (when given).
+int Call(const char* name, char* out, std::string* keep,
+         const std::function<int(Engine&, std::string*)>& body, const std::string& detail = "") {
+  return Locked(kInternalError, [&](Library& lib) {
     lib.journal += std::string(name) + "\n";
     int result = 0;
+    if (!detail.empty() && TakeFault(lib, detail.c_str(), &result)) return result;
     if (TakeFault(lib, name, &result)) return result;
     std::string text;
     bool answered = TakeAnswer(lib, name, &text);
@@ -153,9 +174,7 @@ int Call(const char* name, char* out, std::string* keep,
     if (result == 0 && out) result = WriteOut(lib.engine, out, text);
     if (result == 0 && keep) *keep = text;
     return Finish(lib, result);
-  } catch (...) {
-    return kInternalError;
-  }
+  });
 }
 
 int Call(const char* name, char* out, const std::function<int(Engine&, std::string*)>& body) {
@@ -165,14 +184,7 @@ int Call(const char* name, char* out, const std::function<int(Engine&, std::stri
 std::string Text(const char* text) { return text ? text : ""; }
 
 int ControlCall(const std::function<int(Library&)>& body) {
-  Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  try {
-    EnsureLoaded(lib);
-    return Finish(lib, body(lib));
-  } catch (...) {
-    return kInternalError;
-  }
+  return Locked(kInternalError, [&](Library& lib) { return Finish(lib, body(lib)); });
 }
 
 }  // namespace
@@ -218,8 +230,9 @@ int ZV_SetClock(unsigned char kind, char* szmw) {
 
 int ZV_ReadManageData(unsigned char item, char* out) {
   if (!out) return kNullArgument;
-  return Call("ZV_ReadManageData", out,
-              [&](Engine& e, std::string* t) { return e.ReadManageData(item, t); });
+  return Call("ZV_ReadManageData", out, nullptr,
+              [&](Engine& e, std::string* t) { return e.ReadManageData(item, t); },
+              "ZV_ReadManageData:" + std::to_string(item));
 }
 
 int ZV_WriteManageData(unsigned char kind, char* data) {
@@ -285,30 +298,29 @@ int ZV_QueryInvo(int mode, char* condition, int /*reserved*/, char** result) {
     return e.QueryInvo(mode, Text(condition), t);
   });
   if (r != 0) return r;
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!copy) return zvemu::kOutOfMemory;
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.held.insert(copy);
-  *result = copy;
-  return 0;
+  return zvemu::Locked(zvemu::kOutOfMemory, [&](zvemu::Library& lib) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) return zvemu::kOutOfMemory;
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    lib.held.insert(copy);
+    *result = copy;
+    return 0;
+  });
 }
 
 int ZV_FreeMemory(char** result) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  zvemu::EnsureLoaded(lib);
-  lib.journal += "ZV_FreeMemory\n";
-  if (!result) return kNullArgument;
-  // Only what this library handed out is freed; anything else is left to its owner.
-  auto found = lib.held.find(*result);
-  if (found != lib.held.end()) {
-    std::free(*found);
-    lib.held.erase(found);
-  }
-  *result = nullptr;
-  return 0;
+  return zvemu::Locked(zvemu::kInternalError, [&](zvemu::Library& lib) {
+    lib.journal += "ZV_FreeMemory\n";
+    if (!result) return kNullArgument;
+    // Only what this library handed out is freed; anything else is left to its owner.
+    auto found = lib.held.find(*result);
+    if (found != lib.held.end()) {
+      std::free(*found);
+      lib.held.erase(found);
+    }
+    *result = nullptr;
+    return 0;
+  });
 }
 
 int ZV_ReadLastDeclareDate(unsigned char item, char* out) {
@@ -379,13 +391,23 @@ int ZV_DataEnDecrypt(unsigned char mode, unsigned char* in, unsigned long in_len
 
 int ZVEmu_Reset(void) {
   return zvemu::ControlCall([](zvemu::Library& lib) {
-    lib.engine.Reset(zvemu::DefaultState());
-    lib.faults.clear();
-    lib.answers.clear();
-    lib.journal.clear();
+    zvemu::StartOver(lib, zvemu::DefaultState());
     return 0;
   });
 }
+
+int ZVEmu_LoadProfile(const char* text) {
+  if (!text) return kNullArgument;
+  return zvemu::ControlCall([&](zvemu::Library& lib) {
+    zvemu::DeviceState state;
+    std::string error;
+    if (!zvemu::ParseState(text, &state, &error)) return -1;
+    zvemu::StartOver(lib, state);
+    return 0;
+  });
+}
+
+const char* ZVEmu_DefaultProfile(void) { return zvemu::DefaultProfileText(); }
 
 int ZVEmu_FailNext(const char* function, int result, int status) {
   if (!function) return kNullArgument;
@@ -404,22 +426,21 @@ int ZVEmu_SetAnswer(const char* function, const char* text) {
 }
 
 const char* ZVEmu_Journal(void) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.journal_copy = lib.journal;
-  return lib.journal_copy.c_str();
+  return zvemu::Locked<const char*>("", [](zvemu::Library& lib) {
+    lib.journal_copy = lib.journal;
+    return lib.journal_copy.c_str();
+  });
 }
 
 void ZVEmu_ClearJournal(void) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.journal.clear();
+  zvemu::Locked(0, [](zvemu::Library& lib) {
+    lib.journal.clear();
+    return 0;
+  });
 }
 
 int ZVEmu_HeldResults(void) {
-  zvemu::Library& lib = zvemu::Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  return static_cast<int>(lib.held.size());
+  return zvemu::Locked(-1, [](zvemu::Library& lib) { return static_cast<int>(lib.held.size()); });
 }
 
 int ZVEmu_SetClock(const char* clock) {

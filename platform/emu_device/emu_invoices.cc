@@ -33,7 +33,7 @@ constexpr uint16_t kBlueVoided = 0xD138;
 
 // Fixed positions of the stored record (header common to every invoice type).
 constexpr size_t kStatusAt = 4, kLengthAt = 6, kKprqAt = 14, kAmountAt = 22, kTaxAt = 34;
-constexpr size_t kKindAt = 190, kKpsjAt = 192, kZfrqAt = 198, kZfsjAt = 206, kZfrAt = 212;
+constexpr size_t kKpsjAt = 192, kZfrqAt = 198, kZfsjAt = 206, kZfrAt = 212;
 constexpr size_t kSksbbhAt = 258, kYkfsjeAt = 270, kQmzLengthAt = 282, kFpdmAt = 290;
 constexpr size_t kFphmAt = kFpdmAt + kCodeDigits, kYfpdmAt = kFphmAt + kNumberDigits;
 constexpr size_t kYfphmAt = kYfpdmAt + kCodeDigits, kHeaderEnd = kYfphmAt + kNumberDigits;
@@ -166,6 +166,21 @@ std::string Engine::Trailer(const std::string& stored) const {
   }
 }
 
+// The device's own checks of an invoice before it stores it.
+int Engine::CheckIssuable(const std::string& stored, bool negative) {
+  if (int r = CheckInvoicingPeriod()) return r;
+  if (Cut(stored, kSksbbhAt, 12) != state_.sksbbh) return Refuse(kMismatch);
+  if (!IsDateText(KprqOf(stored))) return Refuse(kBadDate);
+  if (int r = CheckNumberFree(Cut(stored, kFpdmAt, kCodeDigits), Cut(stored, kFphmAt, kNumberDigits)))
+    return r;
+  if (negative) return CheckNegative(stored);
+  uint64_t amount = 0, tax = 0, limit = HexValue(Selected().item18, 10, 12);
+  AmountAndTax(selected_, stored, &amount, &tax);
+  return limit > 0 && amount > limit ? Refuse(kOverSingleLimit) : 0;
+}
+
+// framed: the body length ("%08x"), the record from position 14 on, 8 more characters. The
+// answer is the tax control code as stored, then fpdm, fphm, kprq and kpsj.
 int Engine::MakeoutInvo(bool negative, const std::string& framed, std::string* out) {
   if (int r = RequireType()) return r;
   if (framed.size() < 16 || !IsHexText(framed)) return Refuse(kBadLength);
@@ -173,23 +188,13 @@ int Engine::MakeoutInvo(bool negative, const std::string& framed, std::string* o
   if (framed.size() != 16 + 2 * length || 14 + 2 * length < kHeaderEnd) return Refuse(kBadLength);
   std::string stored = "0000" + Hex(negative ? kNegative : kPositive, 2) + Hex(length, 8) +
                        framed.substr(8, 2 * length);
-  if (int r = CheckInvoicingPeriod()) return r;
-  if (Cut(stored, kSksbbhAt, 12) != state_.sksbbh) return Refuse(kMismatch);
-  if (!IsDateText(KprqOf(stored))) return Refuse(kBadDate);
-  std::string fpdm = Cut(stored, kFpdmAt, kCodeDigits), fphm = Cut(stored, kFphmAt, kNumberDigits);
-  if (int r = CheckNumberFree(fpdm, fphm)) return r;
-  uint64_t amount = 0, tax = 0, limit = HexValue(Selected().item18, 10, 12);
-  AmountAndTax(selected_, stored, &amount, &tax);
-  if (!negative && limit > 0 && amount > limit) return Refuse(kOverSingleLimit);
-  if (negative) {
-    if (int r = CheckNegative(stored)) return r;
-    AdjustOriginal(stored, true);
-  }
+  if (int r = CheckIssuable(stored, negative)) return r;
+  if (negative) AdjustOriginal(stored, true);
   std::string trailer = Trailer(stored);
   stored += trailer;
   Put(stored, kLengthAt, Hex((stored.size() - 14) / 2, 8));
   state_.records.push_back(InvoiceRecord{selected_, stored, stored.size()});
-  *out = trailer + fpdm + fphm + KprqOf(stored) + Cut(stored, kKpsjAt, 6);
+  *out = trailer + KeyOf(stored) + KprqOf(stored) + Cut(stored, kKpsjAt, 6);
   Changed();
   return 0;
 }

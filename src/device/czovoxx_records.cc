@@ -1,7 +1,7 @@
 // The device's management-data, invoice-type and section records, read field by field. Each
 // reader fills a local record and hands it over only when the device call succeeded, so a
 // failure leaves the caller's records as they were.
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "device/czovoxx.h"
@@ -83,13 +83,17 @@ struct SectionLayout {
   size_t RecordWidth() const { return 2 * (c + n) + 104; }
 };
 
+// "%08d" of the first number plus the count less one: at least eight characters, zero-filled
+// after the sign. Summed in 64 bits: a first number and a count near the 32-bit limit must not
+// wrap into a wrong or negative last number.
 std::string LastNumber(const std::string& qshm, const std::string& fpfs) {
-  // In 64 bits: a first number and a count near the 32-bit limit must not wrap.
-  const long long last = static_cast<long long>(CrtAtoi(qshm.c_str())) +
-                         CrtAtoi(fpfs.c_str()) - 1;
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%08lld", last);
-  return digits;
+  constexpr size_t kWidth = 8;
+  const int64_t last = static_cast<int64_t>(CrtAtoi(qshm.c_str())) + CrtAtoi(fpfs.c_str()) - 1;
+  const bool negative = last < 0;
+  std::string digits = std::to_string(negative ? -last : last);
+  const size_t width = negative ? kWidth - 1 : kWidth;
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return negative ? "-" + digits : digits;
 }
 
 InvoSection ReadSection(const RecordText& record, const SectionLayout& layout) {

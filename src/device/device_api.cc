@@ -109,6 +109,7 @@ struct Binding {
 Binding BindLibrary(void* library) {
   Binding binding;
   DeviceApi api = StandIns();
+  // A half-bound table would mix the library with stand-ins: take all of it or none.
   if (library != nullptr && BindAll(library, &api)) {
     binding.api = api;
     binding.bound = true;

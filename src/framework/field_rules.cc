@@ -40,6 +40,16 @@ int64_t CheckFplxdm(const std::string& fplxdm) {
   return (n == 3 && All(digits, n, IsAsciiDigit)) ? 0 : kParamBase + 0x05;
 }
 
+int64_t CheckInvoiceNumber(const std::string& fpdm, const std::string& fphm, int codeDigits,
+                           int numberDigits) {
+  auto isDigitField = [](const std::string& text, int width) {
+    return width >= 0 && text.size() == static_cast<size_t>(width) && All(text.c_str(), text.size(), IsAsciiDigit);
+  };
+  if (!isDigitField(fpdm, codeDigits)) return kParamBase + 0x15;
+  if (!isDigitField(fphm, numberDigits)) return kParamBase + 0x16;
+  return 0;
+}
+
 void ReadInputFields(XmlDocument& doc, std::initializer_list<InputField> fields) {
   // Without `body` the search for `input` runs among the children of `business`.
   doc.EnterElement();

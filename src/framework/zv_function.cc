@@ -6,7 +6,6 @@
 #include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
-#include "util/convert.h"
 
 namespace zv {
 
@@ -58,13 +57,8 @@ int64_t ZV_Function::SelectInvoiceType(const std::string& fplxdm) {
 }
 
 int64_t ZV_Function::CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm) {
-  auto digitsOf = [](const std::string& text, int count) {
-    return static_cast<int>(text.size()) == count && !text.empty() && text[0] != '-' &&
-           IsDigits(text.c_str(), count);
-  };
-  if (!digitsOf(fpdm, Device.CodeDigits)) return SetParamError(kParamBase + 0x15);
-  if (!digitsOf(fphm, Device.NumberDigits)) return SetParamError(kParamBase + 0x16);
-  return 0;
+  const int64_t code = CheckInvoiceNumber(fpdm, fphm, Device.CodeDigits, Device.NumberDigits);
+  return code != 0 ? SetParamError(code) : 0;
 }
 
 void ZV_Function::SetSuccess() {

@@ -7,7 +7,6 @@
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
-#include "handlers/invoice_numbers.h"
 #include "util/convert.h"
 #include "util/crt.h"
 #include "util/log.h"
@@ -85,10 +84,8 @@ int64_t ZV_Fpkj::CopyCodecError() {
 // The code and number (and, for a red invoice, those of the original) become fixed-width
 // fields of the record, which the device reads by position.
 int64_t ZV_Fpkj::CheckInvoiceNumbers() {
-  int64_t code = CheckInvoiceNumber(Codec->fpdm, Codec->fphm, Device.CodeDigits, Device.NumberDigits);
-  if (code == 0 && Codec->KplxValue == 1)
-    code = CheckInvoiceNumber(Codec->yfpdm, Codec->yfphm, Device.CodeDigits, Device.NumberDigits);
-  return code != 0 ? SetParamError(code) : 0;
+  if (CheckCodeAndNumber(Codec->fpdm, Codec->fphm) != 0) return ErrorCode;
+  return Codec->KplxValue == 1 ? CheckCodeAndNumber(Codec->yfpdm, Codec->yfphm) : 0;
 }
 
 int64_t ZV_Fpkj::IssueOnDevice() {

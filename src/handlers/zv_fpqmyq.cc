@@ -9,7 +9,6 @@
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
-#include "handlers/invoice_numbers.h"
 #include "util/convert.h"
 #include "util/crt.h"
 #include "util/log.h"
@@ -40,8 +39,7 @@ int64_t ZV_Fpqmyq::Execute() {
       CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
     return ErrorCode;
   // The query text names the invoice by fixed-width digit fields of the selected type.
-  if (const int64_t code = CheckInvoiceNumber(fpdm, fphm, Device.CodeDigits, Device.NumberDigits))
-    return SetParamError(code);
+  if (CheckCodeAndNumber(fpdm, fphm) != 0) return ErrorCode;
   std::string record;
   if (ReadInvoiceRecord(&record) != 0) return ErrorCode;
   const std::unique_ptr<ZV_MxFunction> codec(CreateMxFunction(fplxdm.c_str()));

@@ -20,13 +20,16 @@ constexpr int kNone = -1;
 constexpr int kDocumentNode = 0;  // the node whose children are the top-level nodes
 constexpr size_t kEndTagSearchLevels = 64;  // how far up a mismatched end tag looks for its element
 
-enum class NodeKind : uint8_t { kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration };
+enum class NodeKind : uint8_t {
+  kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration
+};
 
 // Offsets are 32 bits: nodes stay small, which is what keeps parsing and building fast; the
 // store is limited to kMaxStore bytes accordingly.
 struct Span {
   Span() = default;
-  Span(size_t at, size_t length) : offset(static_cast<uint32_t>(at)), size(static_cast<uint32_t>(length)) {}
+  Span(size_t at, size_t length)
+      : offset(static_cast<uint32_t>(at)), size(static_cast<uint32_t>(length)) {}
   uint32_t offset = 0;
   uint32_t size = 0;
 };
@@ -86,7 +89,7 @@ class NodePool {
   static size_t Block(int index) { return static_cast<size_t>(index) >> kBlockBits; }
   static size_t Slot(int index) { return static_cast<size_t>(index) & (kBlockSize - 1); }
 
-  static_assert(std::is_trivially_destructible<Node>::value, "blocks are freed without destructors");
+  static_assert(std::is_trivially_destructible<Node>::value, "blocks are freed as raw memory");
   struct RawDelete {
     void operator()(Node* block) const { ::operator delete(block); }
   };
@@ -219,7 +222,9 @@ struct XmlDocument::Impl {
     child = kNone;
   }
 
-  void Put(std::string* out, Span span) const { out->append(store.data() + span.offset, span.size); }
+  void Put(std::string* out, Span span) const {
+    out->append(store.data() + span.offset, span.size);
+  }
 
   std::string_view View(Span span) const {
     return std::string_view(store.data() + span.offset, span.size);
@@ -398,9 +403,13 @@ class XmlDocument::Impl::Parser {
     }
   }
 
+  size_t NextLess(size_t from) const {
+    const void* less = std::memchr(s_ + from, '<', end_ - from);
+    return less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
+  }
+
   void ReadText() {
-    const void* less = std::memchr(s_ + pos_, '<', end_ - pos_);
-    const size_t stop = less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
+    const size_t stop = NextLess(pos_);
     AddText(pos_, stop);
     pos_ = stop;
   }
@@ -408,8 +417,7 @@ class XmlDocument::Impl::Parser {
   // A '<' that opens nothing is text up to the next '<'.
   void ReadStrayLess() {
     result_.clean = false;
-    const void* less = std::memchr(s_ + pos_ + 1, '<', end_ - pos_ - 1);
-    const size_t stop = less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
+    const size_t stop = NextLess(pos_ + 1);
     AddText(pos_, stop);
     pos_ = stop;
   }
@@ -433,15 +441,16 @@ class XmlDocument::Impl::Parser {
   }
 
   bool ReadMarkup() {
+    const char second = pos_ + 1 < end_ ? s_[pos_ + 1] : '\0';
+    if (second == '/') return ReadEndTag();
+    if (second == '?') return ReadDelimited(NodeKind::kInstruction, 2, "?>");
+    if (second != '!') return ReadStartTag();
     if (StartsWith("<!--")) return ReadDelimited(NodeKind::kComment, 4, "-->");
     if (StartsWith("<![CDATA[")) {
       if (open_.empty()) result_.clean = false;
       return ReadDelimited(NodeKind::kCData, 9, "]]>");
     }
-    if (StartsWith("<?")) return ReadDelimited(NodeKind::kInstruction, 2, "?>");
-    if (StartsWith("<!")) return ReadDeclaration();
-    if (StartsWith("</")) return ReadEndTag();
-    return ReadStartTag();
+    return ReadDeclaration();
   }
 
   bool ReadDelimited(NodeKind kind, size_t openSize, const char* close) {
@@ -743,7 +752,8 @@ bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* 
   if (FindAttribute(tag, d.nodes[element].nameSize, name, &place)) {
     // An existing attribute keeps its place; only its value is rewritten.
     const size_t cut = place.hasValue ? place.valueBegin : place.nameEnd;
-    updated = tag.substr(0, cut) + (place.hasValue ? "" : "=") + quoted + tag.substr(place.valueEnd);
+    updated = tag.substr(0, cut) + (place.hasValue ? "" : "=") + quoted +
+              tag.substr(place.valueEnd);
   } else {
     updated = tag + " " + name + "=" + quoted;
   }

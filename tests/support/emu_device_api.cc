@@ -78,6 +78,8 @@ bool LoadEmuDevice(const std::string& path, EmuDeviceApi* api, std::string* erro
             Bind(h, "ZV_ClientUpdateKey", &api->ClientUpdateKey, error) &&
             Bind(h, "ZV_DataEnDecrypt", &api->DataEnDecrypt, error) &&
             Bind(h, "ZV_GetLastErr", &api->GetLastErr, error) && Bind(h, "ZVEmu_Reset", &api->Reset, error) &&
+            Bind(h, "ZVEmu_LoadProfile", &api->LoadProfile, error) &&
+            Bind(h, "ZVEmu_DefaultProfile", &api->DefaultProfile, error) &&
             Bind(h, "ZVEmu_FailNext", &api->FailNext, error) && Bind(h, "ZVEmu_SetAnswer", &api->SetAnswer, error) &&
             Bind(h, "ZVEmu_Journal", &api->Journal, error) && Bind(h, "ZVEmu_ClearJournal", &api->ClearJournal, error) &&
             Bind(h, "ZVEmu_HeldResults", &api->HeldResults, error) &&

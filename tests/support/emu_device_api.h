@@ -39,6 +39,8 @@ struct EmuDeviceApi {
   int (*GetLastErr)(char*);
   // Control interface.
   int (*Reset)();
+  int (*LoadProfile)(const char*);
+  const char* (*DefaultProfile)();
   int (*FailNext)(const char*, int, int);
   int (*SetAnswer)(const char*, const char*);
   const char* (*Journal)();
