@@ -2,13 +2,14 @@
 // emulated device's own decryption and OpenSSL, and checked against the request's data.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
+#include "device/device_api.h"
 #include "handlers/zv_sjjjm.h"
 #include "support/device_fixture.h"
 #include "support/invoice_requests.h"
@@ -179,8 +180,26 @@ TEST_F(SjjjmTest, AFolderThatDoesNotExistFailsAfterTheDeviceStep) {
 
 TEST_F(SjjjmTest, AFileThatCannotBeWrittenWholeIsAFailure) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(zv::test::Call(Request(Fields("hello", "/dev/full"))), Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
+  EXPECT_EQ(zv::test::Call(Request(Fields("hello", "/dev/full"))),
+            Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
   EXPECT_TRUE(Exists("/dev/full"));
+}
+
+// A device that announces more output than the buffer it wrote into is read up to the buffer.
+TEST_F(SjjjmTest, TakesNoMoreDeviceOutputThanItsBufferHolds) {
+  zv::DeviceApi api = zv::DeviceLibrary();
+  api.DataEnDecrypt = [](unsigned char, unsigned char*, unsigned long, unsigned char* out, unsigned long& length) {
+    for (int i = 0; i < 256; ++i) out[i] = 0xAB;
+    length = 100000;
+    return 0;
+  };
+  zv::UseDeviceApiForTest(api);
+  const std::string response = zv::test::Call(Request(Fields("hello", path)));
+  ASSERT_TRUE(zv::BindDeviceLibraryForTest(EmuDevicePath()));
+  EXPECT_EQ(response, Sjjjm(SuccessTail()));
+  const std::string file = ReadFile(path);
+  ASSERT_EQ(file.size(), 16u + 256u + 16u);
+  EXPECT_EQ(file.substr(16, 256), std::string(256, '\xAB'));
 }
 
 TEST_F(SjjjmTest, DeviceFailuresWriteNoFile) {
@@ -191,8 +210,8 @@ TEST_F(SjjjmTest, DeviceFailuresWriteNoFile) {
   } cases[] = {
       {"ZV_OpenApp", -1, 0, "00001000", "没有USB设备", "ZV_OpenApp\n"},
       {"ZV_OpenApp", -2, 0, "00001001", "非税控设备", "ZV_OpenApp\n"},
-      {"ZV_DataEnDecrypt", -1, 0xD106, "0000104A",
-       "数据加解密失败 盘错误代码:09D106 盘错误信息:没有找到指定的数据", "ZV_OpenApp\nZV_DataEnDecrypt\nZV_GetLastErr\n"},
+      {"ZV_DataEnDecrypt", -1, 0xD106, "0000104A", "数据加解密失败 盘错误代码:09D106 盘错误信息:没有找到指定的数据",
+       "ZV_OpenApp\nZV_DataEnDecrypt\nZV_GetLastErr\n"},
       {"ZV_DataEnDecrypt", 2, 0, "0000104A", "数据加解密失败 盘错误代码:2", "ZV_OpenApp\nZV_DataEnDecrypt\n"},
   };
   for (const auto& c : cases) {

@@ -21,8 +21,8 @@ std::string Request(const std::string& code, const std::string& fields) {
 
 std::string QqFields(const std::string& sksbkl = "88888888", const std::string& sksbbh = "661234567890",
                      const std::string& nsrsbh = "91110108MA01ZV0X9K") {
-  return "<nsrsbh>" + nsrsbh + "</nsrsbh><sksbbh>" + sksbbh + "</sksbbh><sksbkl>" + sksbkl +
-         "</sksbkl><serverRand>" + kServerRand + "</serverRand><bglx>1</bglx>";
+  return "<nsrsbh>" + nsrsbh + "</nsrsbh><sksbbh>" + sksbbh + "</sksbbh><sksbkl>" + sksbkl + "</sksbkl><serverRand>" +
+         kServerRand + "</serverRand><bglx>1</bglx>";
 }
 
 struct Group {
@@ -123,7 +123,8 @@ TEST_F(RemoteChangeTest, TheFirstRequestsDeviceFailures) {
   EXPECT_EQ(zv::test::Call(Request("YCBGQQ", QqFields())),
             Qq(FailureTail("0000104D", "读取分散因子错误 盘错误代码:09D106 盘错误信息:没有找到指定的数据")));
   emu().FailNext("ZV_ClientGenerateInsideAuth", 3, 0);
-  EXPECT_EQ(zv::test::Call(Request("YCBGQQ", QqFields())), Qq(FailureTail("00001051", "生成内部认证密文时错误 盘错误代码:3")));
+  EXPECT_EQ(zv::test::Call(Request("YCBGQQ", QqFields())),
+            Qq(FailureTail("00001051", "生成内部认证密文时错误 盘错误代码:3")));
 }
 
 TEST_F(RemoteChangeTest, NothingToDoClosesTheSessionWithoutAnyOtherCall) {
@@ -140,9 +141,9 @@ TEST_F(RemoteChangeTest, UpdatesTheKeyBeforeTheManagementDataThenTheTypesItKeeps
   Begin();
   const std::string item17 = Item17(4, "00112233");
   const std::string item17Of7 = Item17(7, "44556677");
-  EXPECT_EQ(zv::test::Call(Request("YCBGXP", XpFields("1", "0200000401020304", "AABBCCDD",
-                                                      {{"004", "", item17}, {"099", "", "11630000"},
-                                                       {"007", "", item17Of7}}))),
+  EXPECT_EQ(zv::test::Call(
+                Request("YCBGXP", XpFields("1", "0200000401020304", "AABBCCDD",
+                                           {{"004", "", item17}, {"099", "", "11630000"}, {"007", "", item17Of7}}))),
             Xp(SuccessTail()));
   EXPECT_EQ(Journal(),
             "ZV_ClientUpdateKey\nZV_WriteManageData\nZV_QueryInvoType\n"
@@ -156,10 +157,10 @@ TEST_F(RemoteChangeTest, SecureCommandChangesSkipGroupsWithoutATemplateCommand) 
   Begin();
   // Group 1 has no template command; group 2 sends its empty per-type command too; group 3
   // names a type the device does not keep, which only the selection finds out.
-  EXPECT_EQ(zv::test::Call(Request("YCBGXP", XpFields("3", "", "", {{"004", "", "AA"}, {"026", "BB", ""},
-                                                                     {"099", "CC", "DD"}}))),
-            Xp(FailureTail("00001027",
-                           "选择发票类型时错误 盘错误代码:09D110 盘错误信息:发票类型错误、发票类型不存在")));
+  EXPECT_EQ(
+      zv::test::Call(
+          Request("YCBGXP", XpFields("3", "", "", {{"004", "", "AA"}, {"026", "BB", ""}, {"099", "CC", "DD"}}))),
+      Xp(FailureTail("00001027", "选择发票类型时错误 盘错误代码:09D110 盘错误信息:发票类型错误、发票类型不存在")));
   EXPECT_EQ(Journal(),
             "ZV_QueryInvoType\nZV_ClientExeSafeCmd\nZV_SelectInvoType\nZV_ClientExeSafeCmd\n"
             "ZV_ClientExeSafeCmd\nZV_SelectInvoType\nZV_GetLastErr\n");
@@ -172,8 +173,8 @@ TEST_F(RemoteChangeTest, AFailedGroupKeepsTheGroupsBeforeItAndTheSessionOpen) {
   Begin();
   const std::string first = Item17(4, "0A0B"), second = Item17(5, "0C0D");
   // The third group's record names another type than the one it is written for.
-  const std::string response = zv::test::Call(
-      Request("YCBGXP", XpFields("0", "", "", {{"004", "", first}, {"005", "", second}, {"007", "", Item17(5, "0E")}})));
+  const std::string response = zv::test::Call(Request(
+      "YCBGXP", XpFields("0", "", "", {{"004", "", first}, {"005", "", second}, {"007", "", Item17(5, "0E")}})));
   EXPECT_NE(response.find("<returncode>0000102D</returncode>\n<returnmsg>更新管理信息时异常 盘错误代码:09"),
             std::string::npos)
       << response;
@@ -188,8 +189,9 @@ TEST_F(RemoteChangeTest, AFailedGroupKeepsTheGroupsBeforeItAndTheSessionOpen) {
 TEST_F(RemoteChangeTest, AFailedKeyUpdateWritesNothingElse) {
   Begin();
   emu().FailNext("ZV_ClientUpdateKey", -1, 0xD106);
-  EXPECT_EQ(zv::test::Call(Request("YCBGXP", XpFields("1", "0200000401020304", "AABB", {{"004", "", Item17(4, "00")}}))),
-            Xp(FailureTail("00001052", "更新密钥时错误 盘错误代码:09D106 盘错误信息:没有找到指定的数据")));
+  EXPECT_EQ(
+      zv::test::Call(Request("YCBGXP", XpFields("1", "0200000401020304", "AABB", {{"004", "", Item17(4, "00")}}))),
+      Xp(FailureTail("00001052", "更新密钥时错误 盘错误代码:09D106 盘错误信息:没有找到指定的数据")));
   EXPECT_EQ(Journal(), "ZV_ClientUpdateKey\nZV_GetLastErr\n");
   EXPECT_NE(DeviceItem(2), "0200000401020304");
 }
@@ -199,8 +201,10 @@ TEST_F(RemoteChangeTest, EachStepsFailureIsRecordedAsItsOperation) {
     const char* function;
     std::string bglx, returncode;
   } cases[] = {
-      {"ZV_WriteManageData", "1", "0000102D"}, {"ZV_QueryInvoType", "1", "00001021"},
-      {"ZV_SelectInvoType", "1", "00001027"},  {"ZV_ClientExeSafeCmd", "3", "00001053"},
+      {"ZV_WriteManageData", "1", "0000102D"},
+      {"ZV_QueryInvoType", "1", "00001021"},
+      {"ZV_SelectInvoType", "1", "00001027"},
+      {"ZV_ClientExeSafeCmd", "3", "00001053"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
@@ -209,7 +213,8 @@ TEST_F(RemoteChangeTest, EachStepsFailureIsRecordedAsItsOperation) {
     const std::string daxxmw = std::string(c.function) == "ZV_WriteManageData" ? "0200000401020304" : "";
     const std::string response =
         zv::test::Call(Request("YCBGXP", XpFields(c.bglx, daxxmw, "", {{"004", "AA", Item17(4, "00")}})));
-    EXPECT_NE(response.find("<returncode>" + c.returncode + "</returncode>\n<returnmsg>"), std::string::npos) << response;
+    EXPECT_NE(response.find("<returncode>" + c.returncode + "</returncode>\n<returnmsg>"), std::string::npos)
+        << response;
     EXPECT_NE(response.find(" 盘错误代码:5</returnmsg>"), std::string::npos) << response;
     EXPECT_EQ(Journal().find("ZV_CloseApp"), std::string::npos) << Journal();
   }
