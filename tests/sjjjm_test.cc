@@ -185,6 +185,24 @@ TEST_F(SjjjmTest, AFileThatCannotBeWrittenWholeIsAFailure) {
   EXPECT_TRUE(Exists("/dev/full"));
 }
 
+// The header keeps its 16 bytes whatever the number the device gives: a short one is filled
+// with zero bytes.
+TEST_F(SjjjmTest, AShortDeviceNumberIsFilledToTheHeadersWidth) {
+  char buffer[8192] = {};
+  emu().OpenApp(1, buffer);  // the session the answered open below stands for
+  emu().SetAnswer("ZV_OpenApp", "6612345678");
+  EXPECT_EQ(zv::test::Call(Request(Fields("hello", path))), Sjjjm(SuccessTail()));
+  const std::string file = ReadFile(path);
+  ASSERT_EQ(file.size(), 96u);
+  EXPECT_EQ(file.substr(0, 16), std::string("01006612345678\0\0", 16));
+}
+
+// The data is not checked as base64: whatever it decodes to is encrypted.
+TEST_F(SjjjmTest, DataThatIsNotBase64IsStillEncrypted) {
+  EXPECT_EQ(zv::test::Call(Request("<ysj>!!</ysj><wjlj>" + path + "</wjlj>")), Sjjjm(SuccessTail()));
+  EXPECT_EQ(ReadFile(path).size() % 16, 0u);
+}
+
 // A device that announces more output than the buffer it wrote into is read up to the buffer.
 TEST_F(SjjjmTest, TakesNoMoreDeviceOutputThanItsBufferHolds) {
   zv::DeviceApi api = zv::DeviceLibrary();
