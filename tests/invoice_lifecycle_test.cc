@@ -446,11 +446,25 @@ TEST_F(InvoiceLifecycleTest, VoidsIssuedAndBlankInvoicesAndRefusesWhatItMust) {
     s->zfrq = "20261215";
     s->zfr = "张三";
   }
-  const std::string byNumber = zv::test::Call(QueryRequest(type, "0", NumberRange(type, "00000001", "00000003")));
-  EXPECT_EQ(byNumber, QueryAnswer(type,
-                                  QueryGroup(type, 1, blue, blueState) + QueryGroup(type, 2, red, redState) +
-                                      QueryGroup(type, 3, other, otherState),
-                                  3));
+  const std::string voided = QueryGroup(type, 1, blue, blueState) + QueryGroup(type, 2, red, redState) +
+                             QueryGroup(type, 3, other, otherState);
+  EXPECT_EQ(zv::test::Call(QueryRequest(type, "0", NumberRange(type, "00000001", "00000003"))),
+            QueryAnswer(type, voided, 3));
+
+  // The voided blank paper is a short record of its own kind; the walk over the month's records
+  // must step over it to the invoice issued after it.
+  const LifeInvoice later = Blue(type, "00000004");
+  Issue(type, later);
+  const std::string blankPaper =
+      "<group xh=\"4\">\n<fpdm>1100253130</fpdm>\n<fphm>00000010</fphm>\n<fpzt>2</fpzt>\n<ptlx/>\n<ptxh/>\n"
+      "<tqm/>\n<scbz>0</scbz>\n<kprq>20261215</kprq>\n<kpsj>093000</kpsj>\n<tspz/>\n"
+      "<sksbbh>661234567890</sksbbh>\n<skm/>\n<xhdwsbh/>\n<xhdwmc/>\n<xhdwdzdh/>\n<xhdwyhzh/>\n<ghdwsbh/>\n"
+      "<ghdwmc/>\n<ghdwdzdh/>\n<ghdwyhzh/>\n<bmbbbh/>\n<hsslbs/>\n<fyxm count=\"0\"/>\n<qdxm count=\"0\"/>\n"
+      "<qtxm count=\"0\"/>\n<zhsl/>\n<hjje>0.00</hjje>\n<hjse>0.00</hjse>\n<jshj/>\n<bz/>\n<skr/>\n<fhr/>\n"
+      "<kpr/>\n<jmbbh/>\n<zyspmc/>\n<spsm/>\n<qdbz/>\n<ssyf/>\n<kpjh/>\n<tzdbh/>\n<yfpdm/>\n<yfphm/>\n"
+      "<zfrq>20261215</zfrq>\n<zfr>张三</zfr>\n<qmcs/>\n<qmz/>\n<ykfsje>0.00</ykfsje>\n</group>\n";
+  EXPECT_EQ(zv::test::Call(QueryRequest(type, "1", "2026120120261231")),
+            QueryAnswer(type, voided + blankPaper + QueryGroup(type, 5, later, Stored()), 5));
 }
 
 // The void checks that need another date: an invoice of last month, and one of this month that
@@ -489,12 +503,13 @@ TEST_F(InvoiceLifecycleTest, TotalsTheMonthByTaxRateFromTheOtherLines) {
     const LifeInvoice credited = Blue(type, "00000003"), red = Red(credited, "00000004");
     const LifeInvoice reversedBlue = Blue(type, "00000005"), voidedRed = Red(reversedBlue, "00000006");
     for (const LifeInvoice* v : {&kept, &voided, &credited, &red, &reversedBlue, &voidedRed}) Issue(type, *v);
+    // A blank paper voided between two invoices: its record has no lines and the walk goes on.
+    EXPECT_EQ(zv::test::Call(VoidRequest(type, "0", "00000008", "")), VoidAnswer(type, "00000008"));
     LifeInvoice zeroRated = Blue(type, "00000007");
     zeroRated.qtxm = {{"0.015", "10.00", "0.15"}};
     Issue(type, zeroRated);
     EXPECT_EQ(zv::test::Call(VoidRequest(type, "1", "00000002", "150.00")), VoidAnswer(type, "00000002"));
     EXPECT_EQ(zv::test::Call(VoidRequest(type, "1", "00000006", "-150.00")), VoidAnswer(type, "00000006"));
-    EXPECT_EQ(zv::test::Call(VoidRequest(type, "0", "00000008", "")), VoidAnswer(type, "00000008"));
 
     const std::string rates =
         RateGroup(1, "13%", {"300.00", "39.00", "100.00", "13.00", "-100.00", "-13.00", "-100.00", "-13.00"}) +
