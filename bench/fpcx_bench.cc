@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kFpdm[] = "001100253199";  // a code of its own, so the default stock stays apart
 constexpr char kClock[] = "20261215093000";
-constexpr unsigned char kVatSpecial = 4;
+constexpr unsigned char kZyfpType = 4;  // "004" as the device selects it
 // A signature of the length an SM2 signature in DER has once base64-encoded.
 const std::string kSignature(96, 'Q');
 
@@ -137,7 +137,7 @@ bool PrepareDevice(int count) {
   char pin[] = "88888888";
   emu.Reset();
   emu.SetClock(kClock);
-  bool ok = emu.OpenApp(1, out) == 0 && emu.CheckPIN(pin) == 0 && emu.SelectInvoType(kVatSpecial, out) == 0 &&
+  bool ok = emu.OpenApp(1, out) == 0 && emu.CheckPIN(pin) == 0 && emu.SelectInvoType(kZyfpType, out) == 0 &&
             AddSection(emu, count);
   for (int n = 1; ok && n <= count; ++n) ok = IssueOne(emu, n);
   emu.CloseApp();

@@ -28,10 +28,11 @@ struct VatType {
   bool hasJym;
   bool hasTqm;  // the electronic invoice carries a random extraction code
 };
-const VatType kSpecial{"004", "001100253130", "1100253130", false, false};
-const VatType kOrdinary{"007", "011002500111", "011002500111", true, false};
-const VatType kElectronic{"026", "011002500211", "011002500211", true, true};
-const VatType kVatTypes[] = {kSpecial, kOrdinary, kElectronic};
+// Special, ordinary and electronic VAT invoices.
+const VatType kZyfp{"004", "001100253130", "1100253130", false, false};
+const VatType kPtfp{"007", "011002500111", "011002500111", true, false};
+const VatType kDzfp{"026", "011002500211", "011002500211", true, true};
+const VatType kVatTypes[] = {kZyfp, kPtfp, kDzfp};
 
 struct OtherLine {
   std::string sl, je, se;
@@ -338,27 +339,27 @@ TEST_F(InvoiceLifecycleTest, AnInvoiceLeftUnsignedByAFailureIsFoundAndSignedLate
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string fphm = "0000000" + std::to_string(number++);
-    const LifeInvoice blue = Blue(kSpecial, fphm);
+    const LifeInvoice blue = Blue(kZyfp, fphm);
     if (c.keyCall) key.FailNext(c.function, c.result);
     else emu().FailNext(c.function, c.result, 0);
-    EXPECT_EQ(zv::test::Call(IssueRequest(kSpecial, blue)),
+    EXPECT_EQ(zv::test::Call(IssueRequest(kZyfp, blue)),
               Failure("FPKJ", "发票开具", c.returncode, c.returnmsg));
 
     Stored unsignedState;
     unsignedState.isSigned = false;
-    EXPECT_EQ(zv::test::Call(QueryRequest(kSpecial, "0", NumberRange(kSpecial, fphm, fphm))),
-              QueryAnswer(kSpecial, QueryGroup(kSpecial, 1, blue, unsignedState), 1));
-    const std::string signedAnswer = zv::test::Call(SignRequest(kSpecial, fphm, "0"));
-    const StoredTrailer stored = ReadTrailer(StoredInvoiceRecord("004", kSpecial.fpdm, fphm), true);
+    EXPECT_EQ(zv::test::Call(QueryRequest(kZyfp, "0", NumberRange(kZyfp, fphm, fphm))),
+              QueryAnswer(kZyfp, QueryGroup(kZyfp, 1, blue, unsignedState), 1));
+    const std::string signedAnswer = zv::test::Call(SignRequest(kZyfp, fphm, "0"));
+    const StoredTrailer stored = ReadTrailer(StoredInvoiceRecord("004", kZyfp.fpdm, fphm), true);
     EXPECT_EQ(signedAnswer, SignAnswer(stored.qmz));
-    EXPECT_EQ(zv::test::Call(SignRequest(kSpecial, fphm, "1")), SignAnswer(stored.qmz));
-    EXPECT_EQ(zv::test::Call(QueryRequest(kSpecial, "0", NumberRange(kSpecial, fphm, fphm))),
-              QueryAnswer(kSpecial, QueryGroup(kSpecial, 1, blue, Stored()), 1));
+    EXPECT_EQ(zv::test::Call(SignRequest(kZyfp, fphm, "1")), SignAnswer(stored.qmz));
+    EXPECT_EQ(zv::test::Call(QueryRequest(kZyfp, "0", NumberRange(kZyfp, fphm, fphm))),
+              QueryAnswer(kZyfp, QueryGroup(kZyfp, 1, blue, Stored()), 1));
   }
 }
 
 TEST_F(InvoiceLifecycleTest, ReadsTheInvoicesAwaitingUploadAndConfirmsThem) {
-  const VatType& type = kOrdinary;
+  const VatType& type = kPtfp;
   const LifeInvoice first = Blue(type, "00000001"), second = Blue(type, "00000002");
   Issue(type, first);
   Issue(type, second);
@@ -401,7 +402,7 @@ TEST_F(InvoiceLifecycleTest, ReadsTheInvoicesAwaitingUploadAndConfirmsThem) {
 }
 
 TEST_F(InvoiceLifecycleTest, VoidsIssuedAndBlankInvoicesAndRefusesWhatItMust) {
-  const VatType& type = kSpecial;
+  const VatType& type = kZyfp;
   const LifeInvoice blue = Blue(type, "00000001"), red = Red(blue, "00000002"), other = Blue(type, "00000003");
   Issue(type, blue);
   Issue(type, red);
@@ -470,7 +471,7 @@ TEST_F(InvoiceLifecycleTest, VoidsIssuedAndBlankInvoicesAndRefusesWhatItMust) {
 // The void checks that need another date: an invoice of last month, and one of this month that
 // was issued before the last declaration.
 TEST_F(InvoiceLifecycleTest, RefusesToVoidAcrossMonthsOrAfterTheDeclaration) {
-  const VatType& type = kOrdinary;
+  const VatType& type = kPtfp;
   emu().SetEmuClock("20261130093000");
   ASSERT_NE(zv::test::Call(IssueRequest(type, Blue(type, "00000001"))).find("<returncode>0<"), std::string::npos);
   emu().SetEmuClock("20261110093000");
