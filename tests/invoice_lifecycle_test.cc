@@ -28,7 +28,7 @@ struct VatType {
   bool hasJym;
   bool hasTqm;  // the electronic invoice carries a random extraction code
 };
-// Special, ordinary and electronic VAT invoices.
+// The three VAT types: two on paper and the electronic one.
 const VatType kZyfp{"004", "001100253130", "1100253130", false, false};
 const VatType kPtfp{"007", "011002500111", "011002500111", true, false};
 const VatType kDzfp{"026", "011002500211", "011002500211", true, true};
