@@ -13,15 +13,30 @@ namespace {
 
 TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments) {
   const std::vector<std::pair<std::string, std::string>> want = {
+      {"BGXXXP", "变更信息写盘"},
+      {"CPYKCCX", "成品油库存查询"},
+      {"CPYKCGX", "成品油库存更新"},
+      {"DFSYZ", "读分散因子"},
       {"FPCX", "发票查询"},
       {"FPGX", "发票更新"},
       {"FPKJ", "发票开具"},
       {"FPQMYQ", "发票签名验签"},
       {"FPSC", "发票上传"},
       {"FPZF", "发票作废"},
+      {"GPXXCX", "购票信息查询"},
+      {"GPXXXP", "购票信息写盘"},
+      {"HDSLCX", "核定税率查询"},
+      {"HZSJCX", "汇总数据查询"},
+      {"JKHC", "监控回传"},
+      {"KLBG", "口令变更"},
+      {"XSZMW", "写时钟密文"},
+      {"YSCLBCX", "已上传列表查询"},
       {"SKSBJC", "税控设备检测"},
+      {"SKSBSJDQ", "税控设备数据读取"},
+      {"SKSBSJXR", "税控设备数据写入"},
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},
+      {"TJXXCX", "统计信息查询"},
   };
   int count = 0;
   const HandlerEntry* entries = RegisteredHandlers(&count);

@@ -158,13 +158,15 @@ R Locked(R fallback, F body) {
   }
 }
 
-// Runs one call: journal, an injected fault or answer, else the device itself. A text answer is
-// copied into `out` (when given) and kept in `keep` (when given).
+// Runs one call: journal, an injected fault (one for the call's `detail` name first, when given)
+// or answer, else the device itself. A text answer is copied into `out` (when given) and kept in
+// `keep` (when given).
 int Call(const char* name, char* out, std::string* keep,
-         const std::function<int(Engine&, std::string*)>& body) {
+         const std::function<int(Engine&, std::string*)>& body, const std::string& detail = "") {
   return Locked(kInternalError, [&](Library& lib) {
     lib.journal += std::string(name) + "\n";
     int result = 0;
+    if (!detail.empty() && TakeFault(lib, detail.c_str(), &result)) return result;
     if (TakeFault(lib, name, &result)) return result;
     std::string text;
     bool answered = TakeAnswer(lib, name, &text);
@@ -228,8 +230,9 @@ int ZV_SetClock(unsigned char kind, char* szmw) {
 
 int ZV_ReadManageData(unsigned char item, char* out) {
   if (!out) return kNullArgument;
-  return Call("ZV_ReadManageData", out,
-              [&](Engine& e, std::string* t) { return e.ReadManageData(item, t); });
+  return Call("ZV_ReadManageData", out, nullptr,
+              [&](Engine& e, std::string* t) { return e.ReadManageData(item, t); },
+              "ZV_ReadManageData:" + std::to_string(item));
 }
 
 int ZV_WriteManageData(unsigned char kind, char* data) {

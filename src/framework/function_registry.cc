@@ -4,15 +4,30 @@
 #include <new>
 
 #include "framework/zv_function.h"
+#include "handlers/zv_bgxxxp.h"
+#include "handlers/zv_cpykccx.h"
+#include "handlers/zv_cpykcgx.h"
+#include "handlers/zv_dfsyz.h"
 #include "handlers/zv_fpcx.h"
 #include "handlers/zv_fpgx.h"
 #include "handlers/zv_fpkj.h"
 #include "handlers/zv_fpqmyq.h"
 #include "handlers/zv_fpsc.h"
 #include "handlers/zv_fpzf.h"
+#include "handlers/zv_gpxxcx.h"
+#include "handlers/zv_gpxxxp.h"
+#include "handlers/zv_hdslcx.h"
+#include "handlers/zv_hzsjcx.h"
+#include "handlers/zv_jkhc.h"
+#include "handlers/zv_klbg.h"
 #include "handlers/zv_sksbjc.h"
+#include "handlers/zv_sksbsjdq.h"
+#include "handlers/zv_sksbsjxr.h"
 #include "handlers/zv_sksbxxcx.h"
 #include "handlers/zv_sltjxx.h"
+#include "handlers/zv_tjxxcx.h"
+#include "handlers/zv_xszmw.h"
+#include "handlers/zv_ysclbcx.h"
 
 namespace zv {
 
@@ -33,15 +48,30 @@ ZV_Function* Create() {
 
 // In registration order; each code once. The comment is the one its response carries.
 const HandlerEntry kHandlers[] = {
+    {"BGXXXP", &Create<ZV_Bgxxxp>, "变更信息写盘"},
+    {"CPYKCCX", &Create<ZV_Cpykccx>, "成品油库存查询"},
+    {"CPYKCGX", &Create<ZV_Cpykcgx>, "成品油库存更新"},
+    {"DFSYZ", &Create<ZV_Dfsyz>, "读分散因子"},
     {"FPCX", &Create<ZV_Fpcx>, "发票查询"},
     {"FPGX", &Create<ZV_Fpgx>, "发票更新"},
     {"FPKJ", &Create<ZV_Fpkj>, "发票开具"},
     {"FPQMYQ", &Create<ZV_Fpqmyq>, "发票签名验签"},
     {"FPSC", &Create<ZV_Fpsc>, "发票上传"},
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
+    {"GPXXCX", &Create<ZV_Gpxxcx>, "购票信息查询"},
+    {"GPXXXP", &Create<ZV_Gpxxxp>, "购票信息写盘"},
+    {"HDSLCX", &Create<ZV_Hdslcx>, "核定税率查询"},
+    {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
+    {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
+    {"KLBG", &Create<ZV_Klbg>, "口令变更"},
+    {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
+    {"YSCLBCX", &Create<ZV_Ysclbcx>, "已上传列表查询"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
+    {"SKSBSJDQ", &Create<ZV_Sksbsjdq>, "税控设备数据读取"},
+    {"SKSBSJXR", &Create<ZV_Sksbsjxr>, "税控设备数据写入"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
+    {"TJXXCX", &Create<ZV_Tjxxcx>, "统计信息查询"},
     {nullptr, nullptr, nullptr},  // end
 };
 

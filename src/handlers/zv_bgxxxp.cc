@@ -1,0 +1,33 @@
+#include "handlers/zv_bgxxxp.h"
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/response_writer.h"
+
+namespace zv {
+
+ZV_Bgxxxp::ZV_Bgxxxp() { SetSuccess(); }
+
+int64_t ZV_Bgxxxp::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"sksbkl", &sksbkl},
+                        {"fplxdm", &fplxdm}, {"bgxxmw", &bgxxmw}});
+  return 0;
+}
+
+int64_t ZV_Bgxxxp::Validate() { return ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm); }
+
+int64_t ZV_Bgxxxp::Execute() {
+  if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
+      CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
+    return ErrorCode;
+  if (!Device.WriteManageData(bgxxmw)) return CopyDeviceError();
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Bgxxxp::BuildOutput(std::string& response) {
+  ResponseWriter out("BGXXXP");
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

@@ -1,0 +1,36 @@
+#include "handlers/zv_cpykcgx.h"
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/response_writer.h"
+
+namespace zv {
+
+ZV_Cpykcgx::ZV_Cpykcgx() { SetSuccess(); }
+
+int64_t ZV_Cpykcgx::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"sksbbh", &sksbbh}, {"sksbkl", &sksbkl}, {"cpykcmw", &cpykcmw}});
+  return 0;
+}
+
+int64_t ZV_Cpykcgx::Validate() { return ValidateDeviceAndPin(sksbbh, sksbkl); }
+
+int64_t ZV_Cpykcgx::Execute() {
+  if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0)
+    return ErrorCode;
+  std::string update = cpykcmw;  // the library takes a writable text
+  const int result = DeviceLibrary().UpdateStockInfo(2, &update[0]);
+  if (result != 0) {
+    Device.SetDeviceError(result, kOpStockInfo);
+    return CopyDeviceError();
+  }
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Cpykcgx::BuildOutput(std::string& response) {
+  ResponseWriter out("CPYKCGX");
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

@@ -1,0 +1,38 @@
+#include "handlers/zv_gpxxxp.h"
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/response_writer.h"
+
+namespace zv {
+
+ZV_Gpxxxp::ZV_Gpxxxp() { SetSuccess(); }
+
+int64_t ZV_Gpxxxp::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"sksbkl", &sksbkl},
+                        {"fplxdm", &fplxdm}, {"gpxxmw", &gpxxmw}});
+  return 0;
+}
+
+int64_t ZV_Gpxxxp::Validate() { return ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm); }
+
+int64_t ZV_Gpxxxp::Execute() {
+  if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
+      CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
+    return ErrorCode;
+  std::string stock = gpxxmw;  // the library takes a writable text
+  const int result = DeviceLibrary().WriteInvoSection(2, 0, &stock[0]);
+  if (result != 0) {
+    Device.SetDeviceError(result, kOpWriteSection);
+    return CopyDeviceError();
+  }
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Gpxxxp::BuildOutput(std::string& response) {
+  ResponseWriter out("GPXXXP");
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv
