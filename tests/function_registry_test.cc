@@ -28,6 +28,7 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"HDSLCX", "核定税率查询"},
       {"HZSJCX", "汇总数据查询"},
       {"JKHC", "监控回传"},
+      {"JKSJCX", "监控数据查询"},
       {"SKSBJC", "税控设备检测"},
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},

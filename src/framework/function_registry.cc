@@ -19,6 +19,7 @@
 #include "handlers/zv_hdslcx.h"
 #include "handlers/zv_hzsjcx.h"
 #include "handlers/zv_jkhc.h"
+#include "handlers/zv_jksjcx.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbxxcx.h"
 #include "handlers/zv_sltjxx.h"
@@ -57,6 +58,7 @@ const HandlerEntry kHandlers[] = {
     {"HDSLCX", &Create<ZV_Hdslcx>, "核定税率查询"},
     {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
     {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
+    {"JKSJCX", &Create<ZV_Jksjcx>, "监控数据查询"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
