@@ -25,6 +25,7 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"FPZF", "发票作废"},
       {"GPXXCX", "购票信息查询"},
       {"GPXXXP", "购票信息写盘"},
+      {"HDBMXXCX", "核定编码信息查询"},
       {"HDSLCX", "核定税率查询"},
       {"HZSJCX", "汇总数据查询"},
       {"JKHC", "监控回传"},

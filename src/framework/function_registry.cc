@@ -16,6 +16,7 @@
 #include "handlers/zv_fpzf.h"
 #include "handlers/zv_gpxxcx.h"
 #include "handlers/zv_gpxxxp.h"
+#include "handlers/zv_hdbmxxcx.h"
 #include "handlers/zv_hdslcx.h"
 #include "handlers/zv_hzsjcx.h"
 #include "handlers/zv_jkhc.h"
@@ -55,6 +56,7 @@ const HandlerEntry kHandlers[] = {
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
     {"GPXXCX", &Create<ZV_Gpxxcx>, "购票信息查询"},
     {"GPXXXP", &Create<ZV_Gpxxxp>, "购票信息写盘"},
+    {"HDBMXXCX", &Create<ZV_Hdbmxxcx>, "核定编码信息查询"},
     {"HDSLCX", &Create<ZV_Hdslcx>, "核定税率查询"},
     {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
     {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
