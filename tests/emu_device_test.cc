@@ -644,6 +644,28 @@ bool FindFirstInvoice(EmuDeviceApi& api) {
   return ok;
 }
 
+const char kStoredSignature[] = "MEQCIB+/ab==";
+
+bool IssueAndSignFirstInvoice(EmuDeviceApi& api) {
+  std::string sign = std::string(kVatCode) + "00000001" + "20261215" + kStoredSignature;
+  return IssueFirstInvoice(api) && api.SignInvo(1, &sign[0]) == 0;
+}
+
+bool FindSignedInvoice(EmuDeviceApi& api) {
+  char io[8192];
+  char* held = nullptr;
+  std::string condition = std::string(kVatCode) + "00000001" + "00000001";
+  bool ok = api.OpenApp(1, io) == 0 && api.CheckPIN(const_cast<char*>(kPin)) == 0 &&
+            api.SelectInvoType(4, io) == 0 && api.QueryInvo(0, &condition[0], 0, &held) == 0 && held;
+  if (ok) {
+    const std::string record = held;
+    ok = record.size() > sizeof kStoredSignature &&
+         record.compare(record.size() - (sizeof kStoredSignature - 1), std::string::npos, kStoredSignature) == 0;
+  }
+  if (held) api.FreeMemory(&held);
+  return ok;
+}
+
 TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
   char dir_template[] = "/tmp/zvemu_state_XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -661,6 +683,21 @@ TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
   std::remove(state.c_str());
   std::remove((dir + "/first.so").c_str());
   std::remove((dir + "/second.so").c_str());
+  rmdir(dir.c_str());
+}
+
+// The signature stored behind a record is base64, not hex: the state must still read back.
+TEST_F(EmuDeviceTest, SignedInvoiceSurvivesIntoASecondProcess) {
+  char dir_template[] = "/tmp/zvemu_signed_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template, state = dir + "/device.state";
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/first.so"));
+  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/second.so"));
+  EXPECT_TRUE(RunInChild(dir + "/first.so", state, IssueAndSignFirstInvoice));
+  EXPECT_TRUE(RunInChild(dir + "/second.so", state, FindSignedInvoice));
+  EXPECT_FALSE(static_cast<bool>(std::ifstream(state + ".bad")));
+  for (const char* name : {"/device.state", "/device.state.bad", "/first.so", "/second.so"})
+    std::remove((dir + name).c_str());
   rmdir(dir.c_str());
 }
 

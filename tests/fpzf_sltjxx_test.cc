@@ -2,8 +2,12 @@
 // invoices run in the invoice life-cycle test).
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "framework/function_registry.h"
 #include "handlers/zv_sltjxx.h"
 #include "support/device_fixture.h"
 #include "support/request_helpers.h"
@@ -117,6 +121,60 @@ TEST_F(SltjxxTest, OnlySixDigitMonthsReachTheDevice) {
               Fail("SLTJXX", "税率统计信息", "0100000D", "查询条件格式有误"));
     EXPECT_EQ(Journal(), "");
   }
+}
+
+
+// The totals as a successful walk leaves them: the response's groups in list order.
+std::string TotalsResponse() {
+  std::unique_ptr<zv::ZV_Sltjxx> handler(static_cast<zv::ZV_Sltjxx*>(zv::CreateFunction("SLTJXX")));
+  handler->fplxdm = "004";
+  handler->tjyf = "202612";
+  zv::TaxRateTotal first;
+  first.RateText = "13%";
+  first.PositiveAmount = 1234.5;
+  first.PositiveTax = 160.49;
+  first.NegativeAmount = -0.004;
+  zv::TaxRateTotal second;
+  second.RateText = "6%";
+  second.VoidedNegativeTax = -12;
+  handler->TaxRateTotals = {first, second};
+  std::string response;
+  handler->BuildOutput(response);
+  return response;
+}
+
+const std::string kTotals =
+    "<fplxdm>004</fplxdm>\n<tjyf>202612</tjyf>\n<tjxx count=\"2\">\n"
+    "<group xh=\"1\">\n<sl>13%</sl>\n<zsfpljje>1234.50</zsfpljje>\n<zsfpljse>160.49</zsfpljse>\n"
+    "<zffpljje>0.00</zffpljje>\n<zffpljse>0.00</zffpljse>\n<fsfpljje>-0.00</fsfpljje>\n<fsfpljse>0.00</fsfpljse>\n"
+    "<fffpljje>0.00</fffpljje>\n<fffpljse>0.00</fffpljse>\n</group>\n"
+    "<group xh=\"2\">\n<sl>6%</sl>\n<zsfpljje>0.00</zsfpljje>\n<zsfpljse>0.00</zsfpljse>\n"
+    "<zffpljje>0.00</zffpljje>\n<zffpljse>0.00</zffpljse>\n<fsfpljje>0.00</fsfpljje>\n<fsfpljse>0.00</fsfpljse>\n"
+    "<fffpljje>0.00</fffpljje>\n<fffpljse>-12.00</fffpljse>\n</group>\n</tjxx>\n" +
+    kOk;
+
+TEST(SltjxxOutputTest, TotalsAreWrittenWithTwoDecimalsPerRateInListOrder) {
+  EXPECT_EQ(TotalsResponse(), Response("SLTJXX", "税率统计信息", kTotals));
+}
+
+// The calling program may have set a locale with a decimal comma before it loads the library;
+// the totals keep their point.
+TEST(SltjxxOutputTest, AHostLocaleWithADecimalCommaKeepsThePoint) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  bool comma = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr && std::strtod("1,5", nullptr) == 1.5) {
+      comma = true;
+      break;
+    }
+  }
+  if (!comma) {
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  const std::string response = TotalsResponse();
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(response, Response("SLTJXX", "税率统计信息", kTotals));
 }
 
 }  // namespace

@@ -30,9 +30,15 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"HZSJCX", "汇总数据查询"},
       {"JKHC", "监控回传"},
       {"JKSJCX", "监控数据查询"},
+      {"KLBG", "口令变更"},
+      {"XSZMW", "写时钟密文"},
+      {"YSCLBCX", "已上传列表查询"},
       {"SKSBJC", "税控设备检测"},
+      {"SKSBSJDQ", "税控设备数据读取"},
+      {"SKSBSJXR", "税控设备数据写入"},
       {"SKSBXXCX", "税控设备信息查询"},
       {"SLTJXX", "税率统计信息"},
+      {"TJXXCX", "统计信息查询"},
   };
   int count = 0;
   const HandlerEntry* entries = RegisteredHandlers(&count);

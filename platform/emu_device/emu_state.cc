@@ -1,6 +1,7 @@
 #include "emu_state.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "emu_text.h"
@@ -159,16 +160,26 @@ bool ParseType(const Entries& e, int code, InvoiceTypeState* type, std::string* 
   return true;
 }
 
+bool IsBase64Text(const std::string& text) {
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') return false;
+  return true;
+}
+
+// A signed record is its hex text followed by the signature as SignInvo stored it, in base64.
 bool ParseRecord(const std::string& value, InvoiceRecord* record) {
   std::vector<std::string> f = Split(value, ',');
-  if (f.size() != 3 || !IsHexText(f[2])) return false;
+  if (f.size() != 3) return false;
   record->type = std::atoi(f[0].c_str());
   record->base_length = std::strtoul(f[1].c_str(), nullptr, 10);
   record->text = f[2];
+  if (record->base_length > record->text.size() ||
+      !IsHexText(record->text.substr(0, record->base_length)) ||
+      !IsBase64Text(record->text.substr(record->base_length)))
+    return false;
   // The body length at position 6 must cover the text exactly: a cut record is no record.
   uint64_t length = HexValue(record->text, 6, 8);
-  return record->text.size() >= 14 && 14 + 2 * length == record->text.size() &&
-         record->base_length <= record->text.size();
+  return record->text.size() >= 14 && 14 + 2 * length == record->text.size();
 }
 
 std::string HexOfBytes(const std::string& bytes) { return NameHex(bytes, bytes.size()); }

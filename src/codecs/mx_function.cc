@@ -54,11 +54,10 @@ void Take(const RecordReader& reader, std::string& field, std::string value) {
 
 // The body length at 6-13 as the device writes it, read like "%8x" (an unsigned 32-bit value)
 // from the characters the text has there.
-uint32_t ReadBodyLength(const RecordReader& reader) {
+uint32_t ReadBodyLength(RecordReader& reader) {
   char field[9] = {};
-  if (reader.TextLength() > 6) {
-    std::memcpy(field, reader.Text() + 6, std::min<size_t>(8, reader.TextLength() - 6));
-  }
+  const size_t available = reader.TextLengthUpTo(14);
+  if (available > 6) std::memcpy(field, reader.Text() + 6, available - 6);
   unsigned int length = 0;
   if (std::sscanf(field, "%8x", &length) != 1) return 0;
   return length;
@@ -79,13 +78,13 @@ void AddByKind(TaxRateTotal& total, double amount, double tax, int kind) {
 int64_t ZV_MxFunction::ReadRecordHeader(RecordReader& reader, RecordHeaderSlots& slots) {
   if (CodeDigits <= 0) return SetResult(kMxNoCodeDigits);
   if (NumberDigits <= 0) return SetResult(kMxNoNumberDigits);
-  if (reader.TextLength() < 4) return SetResult(kMxRecordLength);
+  if (reader.TextLengthUpTo(4) < 4) return SetResult(kMxRecordLength);
   StatusByte = static_cast<uint8_t>(HexToUInt64(reader.Text() + 4, 2));
   KplxValue = StatusByte & 0x7F;
   uint32_t bodyLength = ReadBodyLength(reader);
   RecordLength = static_cast<int>(bodyLength);
   uint64_t recordEnd = 14 + 2 * static_cast<uint64_t>(bodyLength);
-  if (reader.TextLength() < recordEnd) return SetResult(kMxRecordLength);
+  if (reader.TextLengthUpTo(static_cast<size_t>(recordEnd)) < recordEnd) return SetResult(kMxRecordLength);
   reader.SetLimit(static_cast<size_t>(recordEnd));
   reader.Skip(14);
 

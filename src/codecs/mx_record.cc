@@ -10,13 +10,28 @@
 
 namespace zv {
 
-RecordReader::RecordReader(const char* text)
-    : text_(text ? text : ""), length_(std::strlen(text_)), limit_(length_) {}
+RecordReader::RecordReader(const char* text) : text_(text ? text : "") {}
 
-void RecordReader::SetLimit(size_t limit) { limit_ = limit < length_ ? limit : length_; }
+size_t RecordReader::TextLengthUpTo(size_t most) {
+  while (!ended_ && measured_ < most) {
+    if (text_[measured_] == '\0') {
+      ended_ = true;
+    } else {
+      ++measured_;
+    }
+  }
+  return measured_ < most ? measured_ : most;
+}
+
+void RecordReader::SetLimit(size_t limit) {
+  limit_ = TextLengthUpTo(limit);
+  limited_ = true;
+}
 
 bool RecordReader::Require(size_t count) {
-  if (failed_ || position_ > limit_ || count > limit_ - position_) failed_ = true;
+  if (failed_) return false;
+  if (!limited_) limit_ = TextLengthUpTo(position_ + count < position_ ? SIZE_MAX : position_ + count);
+  if (position_ > limit_ || count > limit_ - position_) failed_ = true;
   return !failed_;
 }
 

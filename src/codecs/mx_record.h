@@ -15,7 +15,10 @@ class RecordReader {
   explicit RecordReader(const char* text);  // zero-terminated; null reads as empty
 
   const char* Text() const { return text_; }
-  size_t TextLength() const { return length_; }
+  // The text's length, but at most `most`: a query answer holds thousands of records and each
+  // reader only needs its own, so the text is measured no further than asked (measuring the
+  // whole rest for every record made a walk over the answer quadratic).
+  size_t TextLengthUpTo(size_t most);
   size_t Position() const { return position_; }
   size_t Limit() const { return limit_; }
   // Narrows the readable part to [0, limit); never widens it beyond the text.
@@ -35,8 +38,10 @@ class RecordReader {
 
  private:
   const char* text_;
-  size_t length_;
-  size_t limit_;
+  size_t measured_ = 0;  // characters known to precede the terminating zero
+  bool ended_ = false;   // the terminating zero was found at measured_
+  bool limited_ = false; // SetLimit was called; before that the whole text is readable
+  size_t limit_ = 0;
   size_t position_ = 0;
   bool failed_ = false;
 };

@@ -28,11 +28,7 @@ void LogCallStart() {
   }
 }
 
-std::string ServeOrAnswerFailure(const char* request) {
-  try {
-    return zv::ServeRequest(request);
-  } catch (...) {
-  }
+std::string ServeFailureEnvelope() {
   try {
     return zv::MakeErrorResponse(zv::kMalformedRequest, zv::kInternalFailureMsg);
   } catch (...) {
@@ -40,22 +36,31 @@ std::string ServeOrAnswerFailure(const char* request) {
   return std::string();
 }
 
+std::string ServeOrAnswerFailure(const char* request) {
+  try {
+    return zv::ServeRequest(request);
+  } catch (...) {
+  }
+  return ServeFailureEnvelope();
+}
+
 }  // namespace
 
 extern "C" ZV_EXPORT void ZV_CALL ZV_OperateDisk(const char* request, char** out) {
   LogCallStart();
   if (out == nullptr) return;
-  const char* text = request ? request : "";
-  std::lock_guard<std::mutex> lock(RequestMutex());
+  *out = nullptr;
   try {
+    const char* text = request ? request : "";
+    std::lock_guard<std::mutex> lock(RequestMutex());
     zv::LogRequestReceived("OptD-InputInfo", text);
-  } catch (...) {
-  }
-  const std::string response = ServeOrAnswerFailure(text);
-  *out = response.empty() ? nullptr : strdup(response.c_str());
-  try {
+    const std::string response = ServeOrAnswerFailure(text);
+    *out = response.empty() ? nullptr : strdup(response.c_str());
     zv::LogScrambled("OptD-OutputInfo", *out ? *out : "");
   } catch (...) {
+    // Only the lock itself can get here; the caller still gets an answer when one can be made.
+    const std::string envelope = *out ? std::string() : ServeFailureEnvelope();
+    if (!envelope.empty()) *out = strdup(envelope.c_str());
   }
 }
 

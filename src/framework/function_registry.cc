@@ -21,9 +21,15 @@
 #include "handlers/zv_hzsjcx.h"
 #include "handlers/zv_jkhc.h"
 #include "handlers/zv_jksjcx.h"
+#include "handlers/zv_klbg.h"
 #include "handlers/zv_sksbjc.h"
+#include "handlers/zv_sksbsjdq.h"
+#include "handlers/zv_sksbsjxr.h"
 #include "handlers/zv_sksbxxcx.h"
 #include "handlers/zv_sltjxx.h"
+#include "handlers/zv_tjxxcx.h"
+#include "handlers/zv_xszmw.h"
+#include "handlers/zv_ysclbcx.h"
 
 namespace zv {
 
@@ -61,9 +67,15 @@ const HandlerEntry kHandlers[] = {
     {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
     {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
     {"JKSJCX", &Create<ZV_Jksjcx>, "监控数据查询"},
+    {"KLBG", &Create<ZV_Klbg>, "口令变更"},
+    {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
+    {"YSCLBCX", &Create<ZV_Ysclbcx>, "已上传列表查询"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
+    {"SKSBSJDQ", &Create<ZV_Sksbsjdq>, "税控设备数据读取"},
+    {"SKSBSJXR", &Create<ZV_Sksbsjxr>, "税控设备数据写入"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
+    {"TJXXCX", &Create<ZV_Tjxxcx>, "统计信息查询"},
     {nullptr, nullptr, nullptr},  // end
 };
 

@@ -105,10 +105,10 @@ int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
     if (codec->ParseDeviceInvoice(text.c_str() + at) != 0) return CopyCodecError(*codec);
     codec->Xh = RecordCount + 1;
     if (codec->BuildGroupXml(ResultText) != 0) return CopyCodecError(*codec);
+    ++RecordCount;  // its group is in the list
     if (codec->RecordLength <= 0) break;  // a codec that read nothing would never move on
     at += static_cast<size_t>(codec->RecordLength);
     codec->ResetRecord();
-    ++RecordCount;
   }
   return 0;
 }
@@ -127,7 +127,10 @@ int64_t ZV_Fpcx::Execute() {
   }
   RecordCount = 0;
   if (CxfsValue == 2) {
-    // The not-uploaded answer ends in its batch trailer, which belongs to no record.
+    // The not-uploaded answer ends in its batch trailer, which belongs to no record. It is the
+    // trailer FPSC answers as wsclsh, as wide as the selected type's digit counts make it: 56
+    // characters for 12-digit codes and 8-digit numbers, never a fixed 56 that would cut into
+    // the last record of a type with shorter ones.
     const size_t trailer = 2 * static_cast<size_t>(Device.CodeDigits + Device.NumberDigits) + 16;
     if (text.size() < trailer) {
       Device.SetOperationError(kOpQueryText);

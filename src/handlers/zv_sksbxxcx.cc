@@ -46,7 +46,8 @@ int64_t ZV_Sksbxxcx::ReadQualification() {
     return CopyDeviceError();
   }
   const std::string text(Device.IoBuffer, strnlen(Device.IoBuffer, sizeof Device.IoBuffer));
-  const int length = static_cast<int>(HexToUInt64(MidTrimmed(text.c_str(), 6, 2).c_str(), 2));
+  // The length byte is read as its two characters stand: trimming first would turn "1 " into 1.
+  const int length = static_cast<int>(HexToUInt64(text.size() > 6 ? text.c_str() + 6 : "", 2));
   QualificationText = MidTrimmed(text.c_str(), 8, 2 * length);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "handlers/zv_sltjxx.h"
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -23,10 +24,12 @@ bool IsMonthText(const std::string& month) {
   return value >= 1 && value <= 12;
 }
 
+// printf "%.2f" in the "C" locale: the calling program may have set a locale with a decimal
+// comma before it loaded the library, and callers compare these texts byte for byte.
 std::string Money(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+  char text[400];  // the widest double in fixed notation with two decimals fits
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
 }
 }  // namespace
 

@@ -1,0 +1,38 @@
+#include "handlers/zv_klbg.h"
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/response_writer.h"
+
+namespace zv {
+
+ZV_Klbg::ZV_Klbg() { SetSuccess(); }
+
+int64_t ZV_Klbg::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"ykl", &ykl}, {"xkl", &xkl}});
+  return 0;
+}
+
+// Neither PIN is checked here: the device judges both.
+int64_t ZV_Klbg::Validate() { return ValidateTaxNoAndDevice(nsrsbh, sksbbh); }
+
+int64_t ZV_Klbg::Execute() {
+  // The old PIN is checked by the open sequence, so a wrong one never reaches the change.
+  if (OpenAndCheckPin(ykl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
+      CompareTaxNumber(nsrsbh) != 0)
+    return ErrorCode;
+  std::string oldPin = ykl, newPin = xkl;  // the library takes writable texts
+  const int result = DeviceLibrary().ModifyPIN(&oldPin[0], &newPin[0]);
+  if (result != 0) {
+    Device.SetDeviceError(result, kOpModifyPin);
+    return CopyDeviceError();
+  }
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Klbg::BuildOutput(std::string& response) {
+  response = ResponseWriter("KLBG").Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

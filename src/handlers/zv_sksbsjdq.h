@@ -1,0 +1,25 @@
+// SKSBSJDQ: the device's common data for a read command; sjlx 1 addresses the device's own
+// slot through a command built from the device number.
+#pragma once
+#include "framework/zv_function.h"
+
+namespace zv {
+
+// The 24-character command of data type 1: the device number, "FF", slot 01, eight zeros.
+std::string CommonDataCommand(const std::string& sksbbh);
+
+class ZV_Sksbsjdq : public ZV_Function {
+ public:
+  ZV_Sksbsjdq();
+  int64_t ParseInput(XmlDocument& doc) override;
+  int64_t Validate() override;
+  int64_t Execute() override;
+  void BuildOutput(std::string& response) override;
+
+  std::string sksbbh, sksbkl;
+  std::string sj;  // the device's answer
+  std::string sjlx;
+  int SjlxValue = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,18 @@
+// XSZMW: a clock ciphertext prepared outside the library, handed to the device unchanged.
+#pragma once
+#include "framework/zv_function.h"
+
+namespace zv {
+
+class ZV_Xszmw : public ZV_Function {
+ public:
+  ZV_Xszmw();
+  int64_t ParseInput(XmlDocument& doc) override;
+  int64_t Validate() override { return NoOperation(); }
+  int64_t Execute() override;
+  void BuildOutput(std::string& response) override;
+
+  std::string szmw;
+};
+
+}  // namespace zv
