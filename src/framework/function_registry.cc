@@ -16,9 +16,11 @@
 #include "handlers/zv_fpzf.h"
 #include "handlers/zv_gpxxcx.h"
 #include "handlers/zv_gpxxxp.h"
+#include "handlers/zv_hdbmxxcx.h"
 #include "handlers/zv_hdslcx.h"
 #include "handlers/zv_hzsjcx.h"
 #include "handlers/zv_jkhc.h"
+#include "handlers/zv_jksjcx.h"
 #include "handlers/zv_klbg.h"
 #include "handlers/zv_sjjjm.h"
 #include "handlers/zv_sksbjc.h"
@@ -66,9 +68,11 @@ const HandlerEntry kHandlers[] = {
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
     {"GPXXCX", &Create<ZV_Gpxxcx>, "购票信息查询"},
     {"GPXXXP", &Create<ZV_Gpxxxp>, "购票信息写盘"},
+    {"HDBMXXCX", &Create<ZV_Hdbmxxcx>, "核定编码信息查询"},
     {"HDSLCX", &Create<ZV_Hdslcx>, "核定税率查询"},
     {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
     {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
+    {"JKSJCX", &Create<ZV_Jksjcx>, "监控数据查询"},
     {"KLBG", &Create<ZV_Klbg>, "口令变更"},
     {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
     {"YSCLBCX", &Create<ZV_Ysclbcx>, "已上传列表查询"},
