@@ -1,7 +1,9 @@
 # The tests of the Windows build. gtest and gmock are compiled from their sources with the
 # cross compiler. OpenSSL, pugixml and iconv do not exist for MinGW, so a test whose source
-# includes any of them (or the test-support library, which links them) stays Linux-only, as
-# does one that includes POSIX headers.
+# includes any of them stays Linux-only, as does one that includes POSIX headers or the
+# emulated signing key's helpers (that emulator is built on OpenSSL, for Linux only).
+# The end-to-end tests load the cross-built emulated device, TaxZovoBase.dll, from the folder
+# of the test programs (bin), where its default profile is compiled in.
 # Each test program is one ctest test run once under Wine: every Wine process start costs
 # seconds, so the cases of a program are not started one by one.
 set(ZV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "googletest sources for the cross build")
@@ -13,7 +15,21 @@ set(ZV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private Wine prefi
 # GBK (code page 936) is the ANSI code page of the programs under test.
 set(ZV_WINE_ENVIRONMENT WINEPREFIX=${ZV_WINE_PREFIX} WINEDEBUG=-all WINEARCH=win32
     LANG=zh_CN.GBK LC_ALL=zh_CN.GBK)
-set(ZV_LINUX_ONLY_INCLUDES "openssl/|pugixml|support/|iconv|dlfcn|unistd|sys/|pthread")
+set(ZV_LINUX_ONLY_INCLUDES
+    "openssl/|pugixml|support/emu_key_helpers|iconv|dlfcn|unistd|sys/|pthread")
+
+# The Windows-capable part of the test support: every helper but the emulated key's.
+file(GLOB ZV_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
+list(FILTER ZV_TEST_SUPPORT EXCLUDE REGEX "/emu_key_helpers\\.cc$")
+add_library(zv_test_support STATIC ${ZV_TEST_SUPPORT})
+target_include_directories(zv_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_options(zv_test_support PRIVATE ${ZV_WARNINGS} ${ZV_CHARSET})
+target_link_libraries(zv_test_support PUBLIC zv_core zv_client gtest gmock)
+target_compile_definitions(zv_test_support PUBLIC
+  ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+  ZV_BUILD_LIB_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+  ZV_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+  ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
 foreach(src ${ZV_TEST_SOURCES})
@@ -21,15 +37,15 @@ foreach(src ${ZV_TEST_SOURCES})
   if(includes MATCHES "${ZV_LINUX_ONLY_INCLUDES}")
     continue()
   endif()
+  # A test that loads the emulated key's library by its file name needs that emulator too.
+  file(STRINGS ${src} key_library_lines REGEX "Sm2Clt")
+  if(key_library_lines)
+    continue()
+  endif()
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE ${ZV_WARNINGS} ${ZV_CHARSET})
-  target_link_libraries(${name} PRIVATE zv_core zv_client gtest_main gmock)
-  target_compile_definitions(${name} PRIVATE
-    ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    ZV_BUILD_LIB_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    ZV_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE zv_test_support gtest_main gmock)
   foreach(dep QEVOR_ZOVOC TaxZovoBase Sm2Clt decodecert)
     if(TARGET ${dep})
       add_dependencies(${name} ${dep})

@@ -1,5 +1,7 @@
 #include "support/emu_device_api.h"
 
+#include "platform/platform.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -44,7 +46,12 @@ bool Bind(void* handle, const char* name, F* target, std::string* error) {
 
 std::string EmuDevicePath() {
 #if defined(_WIN32)
-  return std::string(ZV_BUILD_LIB_DIR) + "/TaxZovoBase.dll";
+  // The cross-built emulator lands beside the test programs; found from the running program
+  // rather than a build path, the tests also run from a copy of that folder.
+  const std::string program = zv::platform::ExecutablePath();
+  const size_t folderEnd = program.find_last_of("\\/");
+  if (folderEnd == std::string::npos) return std::string(ZV_BUILD_LIB_DIR) + "/TaxZovoBase.dll";
+  return program.substr(0, folderEnd + 1) + "TaxZovoBase.dll";
 #else
   return std::string(ZV_BUILD_LIB_DIR) + "/libTaxZovoBase.so";
 #endif
