@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "codecs/mx_escfp.h"
 #include "codecs/mx_zzs.h"
 
 namespace zv {
@@ -10,6 +11,7 @@ namespace {
 // One row per invoice type the library serves.
 const MxFunctionEntry kMxFunctions[] = {
     {"026", &CreateMx<ZV_MxDzfp>},
+    {"006", &CreateMx<ZV_MxEscfp>},
     {"007", &CreateMx<ZV_MxPtfp>},
     {"004", &CreateMx<ZV_MxZyfp>},
 };
