@@ -282,8 +282,13 @@ int64_t ZV_MxEscfp::BuildSignData(std::string& out) {
   out += FormatDecimals(hjje, 2);
   out += kpr;
   out += bz;
-  out += Number12To10(yfpdm);
-  out += yfphm;
+  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty, and
+  // verification must rebuild the text signed at issuing.
+  std::string reversed = yfpdm;
+  if (!IsZeroText(reversed)) {
+    out += Number12To10(yfpdm);
+    out += yfphm;
+  }
   out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
   return SetResult(0);
 }
