@@ -160,5 +160,43 @@ TEST_F(MxEscfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedInvoice) {
   }
 }
 
+std::string Request(const std::string& code, const std::string& fields) {
+  return std::string(kHead) + "<business id=\"" + code + "\"><body><input>" + fields +
+         "</input></body></business>";
+}
+
+const char kDevice[] =
+    "<nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl>"
+    "<fplxdm>006</fplxdm>";
+
+// The void checks and the void data take the vehicle price, which the codec keeps as the
+// invoice's amount; the month's per-rate totals have nothing to count for this type.
+TEST_F(MxEscfpDeviceTest, VoidsAnIssuedInvoiceByItsPriceAndTotalsNothing) {
+  ASSERT_NE(zv::test::Call(IssueRequest("00000001", false)).find("<returncode>0</returncode>"),
+            std::string::npos);
+  const std::string voidFields = std::string(kDevice) + "<zflx>1</zflx><fpdm>" + kFpdm +
+                                 "</fpdm><fphm>00000001</fphm><hjje>%s</hjje><zfr>王五</zfr>";
+  auto withAmount = [&](const std::string& amount) {
+    std::string fields = voidFields;
+    return fields.replace(fields.find("%s"), 2, amount);
+  };
+  EXPECT_EQ(zv::test::Call(Request("FPZF", withAmount("1120"))),
+            HandlerResponse("FPZF", "发票作废",
+                            FailureTail("0200000E", "作废金额不等于原发票金额")));
+  EXPECT_EQ(zv::test::Call(Request("FPZF", withAmount("56000"))),
+            HandlerResponse("FPZF", "发票作废",
+                            "<fplxdm>006</fplxdm>\n<fpdm>" + std::string(kFpdm) +
+                                "</fpdm>\n<fphm>00000001</fphm>\n<zfrq>20261215</zfrq>\n" +
+                                SuccessTail()));
+  const std::string listed = zv::test::Call(QueryRequest("00000001", "00000001"));
+  EXPECT_NE(listed.find("<fpzt>3</fpzt>"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("<zfrq>20261215</zfrq>\n<zfr>王五</zfr>"), std::string::npos) << listed;
+
+  EXPECT_EQ(zv::test::Call(Request("SLTJXX", std::string(kDevice) + "<tjyf>202612</tjyf>")),
+            HandlerResponse("SLTJXX", "税率统计信息",
+                            "<fplxdm>006</fplxdm>\n<tjyf>202612</tjyf>\n<tjxx count=\"0\"/>\n" +
+                                SuccessTail()));
+}
+
 }  // namespace
 }  // namespace zvtest
