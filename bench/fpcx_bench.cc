@@ -2,8 +2,6 @@
 // code, and one number-range query decodes all of them into groups. The cost per invoice should
 // stay flat from 1,000 to 10,000 (the query result is walked once, each group appended once).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "codecs/mx_function.h"
 #include "codecs/mx_registry.h"
 #include "device/device_api.h"
+#include "platform/platform.h"
 #include "util/xml_document.h"
 #include "zv_api.h"
 
@@ -21,16 +20,20 @@ namespace {
 
 constexpr char kFpdm[] = "001100253199";  // a code of its own, so the default stock stays apart
 constexpr char kClock[] = "20261215093000";
-constexpr unsigned char kVatSpecial = 4;
+constexpr unsigned char kZyfpType = 4;  // "004" as the device selects it
 // A signature of the length an SM2 signature in DER has once base64-encoded.
 const std::string kSignature(96, 'Q');
 
-std::string LibraryDir() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./zv_bench");
-  dir.erase(dir.find_last_of('/') + 1);
-  return dir + "../lib/";
+// The emulated device library of the build, in lib/ beside this program's bin/.
+std::string EmulatorPath() {
+  std::string dir = zv::platform::ExecutablePath();
+  const char separator = zv::platform::PathSeparator();
+  dir.erase(dir.find_last_of(separator) + 1);
+#if defined(_WIN32)
+  return dir + ".." + separator + "lib" + separator + "TaxZovoBase.dll";
+#else
+  return dir + "../lib/libTaxZovoBase.so";
+#endif
 }
 
 // The few calls of the emulated device that set up its store, bound from the same library that
@@ -47,7 +50,7 @@ struct Emulator {
   int (*SetClock)(const char*) = nullptr;
 
   bool Bind(const std::string& path) {
-    void* h = dlopen(path.c_str(), RTLD_NOW);
+    void* h = zv::platform::LoadLibraryFile(path);
     if (!h) return false;
     return Get(h, "ZV_OpenApp", &OpenApp) && Get(h, "ZV_CheckPIN", &CheckPIN) &&
            Get(h, "ZV_SelectInvoType", &SelectInvoType) && Get(h, "ZV_WriteInvoSection", &WriteInvoSection) &&
@@ -57,7 +60,7 @@ struct Emulator {
 
   template <class F>
   static bool Get(void* h, const char* name, F* out) {
-    *out = reinterpret_cast<F>(dlsym(h, name));
+    *out = reinterpret_cast<F>(zv::platform::FindFunction(h, name));
     return *out != nullptr;
   }
 };
@@ -127,14 +130,14 @@ bool PrepareDevice(int count) {
   static int prepared = -1;
   static bool bound = false;
   if (prepared == count) return true;
-  const std::string path = LibraryDir() + "libTaxZovoBase.so";
+  const std::string path = EmulatorPath();
   if (!bound) bound = emu.Bind(path) && zv::BindDeviceLibraryForTest(path);
   if (!bound) return false;
   char out[256] = {0};
   char pin[] = "88888888";
   emu.Reset();
   emu.SetClock(kClock);
-  bool ok = emu.OpenApp(1, out) == 0 && emu.CheckPIN(pin) == 0 && emu.SelectInvoType(kVatSpecial, out) == 0 &&
+  bool ok = emu.OpenApp(1, out) == 0 && emu.CheckPIN(pin) == 0 && emu.SelectInvoType(kZyfpType, out) == 0 &&
             AddSection(emu, count);
   for (int n = 1; ok && n <= count; ++n) ok = IssueOne(emu, n);
   emu.CloseApp();

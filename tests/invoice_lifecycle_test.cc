@@ -28,10 +28,11 @@ struct VatType {
   bool hasJym;
   bool hasTqm;  // the electronic invoice carries a random extraction code
 };
-const VatType kSpecial{"004", "001100253130", "1100253130", false, false};
-const VatType kOrdinary{"007", "011002500111", "011002500111", true, false};
-const VatType kElectronic{"026", "011002500211", "011002500211", true, true};
-const VatType kVatTypes[] = {kSpecial, kOrdinary, kElectronic};
+// The three VAT types: two on paper and the electronic one.
+const VatType kZyfp{"004", "001100253130", "1100253130", false, false};
+const VatType kPtfp{"007", "011002500111", "011002500111", true, false};
+const VatType kDzfp{"026", "011002500211", "011002500211", true, true};
+const VatType kVatTypes[] = {kZyfp, kPtfp, kDzfp};
 
 struct OtherLine {
   std::string sl, je, se;
@@ -338,27 +339,27 @@ TEST_F(InvoiceLifecycleTest, AnInvoiceLeftUnsignedByAFailureIsFoundAndSignedLate
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string fphm = "0000000" + std::to_string(number++);
-    const LifeInvoice blue = Blue(kSpecial, fphm);
+    const LifeInvoice blue = Blue(kZyfp, fphm);
     if (c.keyCall) key.FailNext(c.function, c.result);
     else emu().FailNext(c.function, c.result, 0);
-    EXPECT_EQ(zv::test::Call(IssueRequest(kSpecial, blue)),
+    EXPECT_EQ(zv::test::Call(IssueRequest(kZyfp, blue)),
               Failure("FPKJ", "发票开具", c.returncode, c.returnmsg));
 
     Stored unsignedState;
     unsignedState.isSigned = false;
-    EXPECT_EQ(zv::test::Call(QueryRequest(kSpecial, "0", NumberRange(kSpecial, fphm, fphm))),
-              QueryAnswer(kSpecial, QueryGroup(kSpecial, 1, blue, unsignedState), 1));
-    const std::string signedAnswer = zv::test::Call(SignRequest(kSpecial, fphm, "0"));
-    const StoredTrailer stored = ReadTrailer(StoredInvoiceRecord("004", kSpecial.fpdm, fphm), true);
+    EXPECT_EQ(zv::test::Call(QueryRequest(kZyfp, "0", NumberRange(kZyfp, fphm, fphm))),
+              QueryAnswer(kZyfp, QueryGroup(kZyfp, 1, blue, unsignedState), 1));
+    const std::string signedAnswer = zv::test::Call(SignRequest(kZyfp, fphm, "0"));
+    const StoredTrailer stored = ReadTrailer(StoredInvoiceRecord("004", kZyfp.fpdm, fphm), true);
     EXPECT_EQ(signedAnswer, SignAnswer(stored.qmz));
-    EXPECT_EQ(zv::test::Call(SignRequest(kSpecial, fphm, "1")), SignAnswer(stored.qmz));
-    EXPECT_EQ(zv::test::Call(QueryRequest(kSpecial, "0", NumberRange(kSpecial, fphm, fphm))),
-              QueryAnswer(kSpecial, QueryGroup(kSpecial, 1, blue, Stored()), 1));
+    EXPECT_EQ(zv::test::Call(SignRequest(kZyfp, fphm, "1")), SignAnswer(stored.qmz));
+    EXPECT_EQ(zv::test::Call(QueryRequest(kZyfp, "0", NumberRange(kZyfp, fphm, fphm))),
+              QueryAnswer(kZyfp, QueryGroup(kZyfp, 1, blue, Stored()), 1));
   }
 }
 
 TEST_F(InvoiceLifecycleTest, ReadsTheInvoicesAwaitingUploadAndConfirmsThem) {
-  const VatType& type = kOrdinary;
+  const VatType& type = kPtfp;
   const LifeInvoice first = Blue(type, "00000001"), second = Blue(type, "00000002");
   Issue(type, first);
   Issue(type, second);
@@ -401,7 +402,7 @@ TEST_F(InvoiceLifecycleTest, ReadsTheInvoicesAwaitingUploadAndConfirmsThem) {
 }
 
 TEST_F(InvoiceLifecycleTest, VoidsIssuedAndBlankInvoicesAndRefusesWhatItMust) {
-  const VatType& type = kSpecial;
+  const VatType& type = kZyfp;
   const LifeInvoice blue = Blue(type, "00000001"), red = Red(blue, "00000002"), other = Blue(type, "00000003");
   Issue(type, blue);
   Issue(type, red);
@@ -446,17 +447,31 @@ TEST_F(InvoiceLifecycleTest, VoidsIssuedAndBlankInvoicesAndRefusesWhatItMust) {
     s->zfrq = "20261215";
     s->zfr = "张三";
   }
-  const std::string byNumber = zv::test::Call(QueryRequest(type, "0", NumberRange(type, "00000001", "00000003")));
-  EXPECT_EQ(byNumber, QueryAnswer(type,
-                                  QueryGroup(type, 1, blue, blueState) + QueryGroup(type, 2, red, redState) +
-                                      QueryGroup(type, 3, other, otherState),
-                                  3));
+  const std::string voided = QueryGroup(type, 1, blue, blueState) + QueryGroup(type, 2, red, redState) +
+                             QueryGroup(type, 3, other, otherState);
+  EXPECT_EQ(zv::test::Call(QueryRequest(type, "0", NumberRange(type, "00000001", "00000003"))),
+            QueryAnswer(type, voided, 3));
+
+  // The voided blank paper is a short record of its own kind; the walk over the month's records
+  // must step over it to the invoice issued after it.
+  const LifeInvoice later = Blue(type, "00000004");
+  Issue(type, later);
+  const std::string blankPaper =
+      "<group xh=\"4\">\n<fpdm>1100253130</fpdm>\n<fphm>00000010</fphm>\n<fpzt>2</fpzt>\n<ptlx/>\n<ptxh/>\n"
+      "<tqm/>\n<scbz>0</scbz>\n<kprq>20261215</kprq>\n<kpsj>093000</kpsj>\n<tspz/>\n"
+      "<sksbbh>661234567890</sksbbh>\n<skm/>\n<xhdwsbh/>\n<xhdwmc/>\n<xhdwdzdh/>\n<xhdwyhzh/>\n<ghdwsbh/>\n"
+      "<ghdwmc/>\n<ghdwdzdh/>\n<ghdwyhzh/>\n<bmbbbh/>\n<hsslbs/>\n<fyxm count=\"0\"/>\n<qdxm count=\"0\"/>\n"
+      "<qtxm count=\"0\"/>\n<zhsl/>\n<hjje>0.00</hjje>\n<hjse>0.00</hjse>\n<jshj/>\n<bz/>\n<skr/>\n<fhr/>\n"
+      "<kpr/>\n<jmbbh/>\n<zyspmc/>\n<spsm/>\n<qdbz/>\n<ssyf/>\n<kpjh/>\n<tzdbh/>\n<yfpdm/>\n<yfphm/>\n"
+      "<zfrq>20261215</zfrq>\n<zfr>张三</zfr>\n<qmcs/>\n<qmz/>\n<ykfsje>0.00</ykfsje>\n</group>\n";
+  EXPECT_EQ(zv::test::Call(QueryRequest(type, "1", "2026120120261231")),
+            QueryAnswer(type, voided + blankPaper + QueryGroup(type, 5, later, Stored()), 5));
 }
 
 // The void checks that need another date: an invoice of last month, and one of this month that
 // was issued before the last declaration.
 TEST_F(InvoiceLifecycleTest, RefusesToVoidAcrossMonthsOrAfterTheDeclaration) {
-  const VatType& type = kOrdinary;
+  const VatType& type = kPtfp;
   emu().SetEmuClock("20261130093000");
   ASSERT_NE(zv::test::Call(IssueRequest(type, Blue(type, "00000001"))).find("<returncode>0<"), std::string::npos);
   emu().SetEmuClock("20261110093000");
@@ -489,12 +504,13 @@ TEST_F(InvoiceLifecycleTest, TotalsTheMonthByTaxRateFromTheOtherLines) {
     const LifeInvoice credited = Blue(type, "00000003"), red = Red(credited, "00000004");
     const LifeInvoice reversedBlue = Blue(type, "00000005"), voidedRed = Red(reversedBlue, "00000006");
     for (const LifeInvoice* v : {&kept, &voided, &credited, &red, &reversedBlue, &voidedRed}) Issue(type, *v);
+    // A blank paper voided between two invoices: its record has no lines and the walk goes on.
+    EXPECT_EQ(zv::test::Call(VoidRequest(type, "0", "00000008", "")), VoidAnswer(type, "00000008"));
     LifeInvoice zeroRated = Blue(type, "00000007");
     zeroRated.qtxm = {{"0.015", "10.00", "0.15"}};
     Issue(type, zeroRated);
     EXPECT_EQ(zv::test::Call(VoidRequest(type, "1", "00000002", "150.00")), VoidAnswer(type, "00000002"));
     EXPECT_EQ(zv::test::Call(VoidRequest(type, "1", "00000006", "-150.00")), VoidAnswer(type, "00000006"));
-    EXPECT_EQ(zv::test::Call(VoidRequest(type, "0", "00000008", "")), VoidAnswer(type, "00000008"));
 
     const std::string rates =
         RateGroup(1, "13%", {"300.00", "39.00", "100.00", "13.00", "-100.00", "-13.00", "-100.00", "-13.00"}) +

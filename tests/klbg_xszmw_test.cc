@@ -18,8 +18,7 @@ std::string Request(const std::string& code, const std::string& fields) {
   return std::string(kHead) + "<business id=\"" + code + "\"><body><input>" + fields + "</input></body></business>";
 }
 
-std::string KlbgFields(const std::string& ykl, const std::string& xkl,
-                       const std::string& sksbbh = "661234567890",
+std::string KlbgFields(const std::string& ykl, const std::string& xkl, const std::string& sksbbh = "661234567890",
                        const std::string& nsrsbh = "91110108MA01ZV0X9K") {
   return "<nsrsbh>" + nsrsbh + "</nsrsbh><sksbbh>" + sksbbh + "</sksbbh><ykl>" + ykl + "</ykl><xkl>" + xkl + "</xkl>";
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "device/device_api.h"
 #include "handlers/zv_sksbsjdq.h"
 #include "support/device_fixture.h"
 #include "support/invoice_requests.h"
@@ -28,12 +29,8 @@ std::string Write(const std::string& sjlx, const std::string& sj) {
   return zv::test::Call(Request("SKSBSJXR", Device() + sjlx + sj));
 }
 
-std::string ReadAnswer(const std::string& output) {
-  return HandlerResponse("SKSBSJDQ", "税控设备数据读取", output);
-}
-std::string WriteAnswer(const std::string& output) {
-  return HandlerResponse("SKSBSJXR", "税控设备数据写入", output);
-}
+std::string ReadAnswer(const std::string& output) { return HandlerResponse("SKSBSJDQ", "税控设备数据读取", output); }
+std::string WriteAnswer(const std::string& output) { return HandlerResponse("SKSBSJXR", "税控设备数据写入", output); }
 std::string ReadData(const std::string& sj) { return ReadAnswer("<sj>" + sj + "</sj>\n" + SuccessTail()); }
 
 TEST(CommonDataCommandTest, IsTheDeviceNumberThenFF01AndEightZeros) {
@@ -58,8 +55,10 @@ TEST_F(CommonDataTest, AnyOtherTypeSendsTheDataAsItStands) {
     std::string sjlx, data;
     bool ownSlot;  // the type reads as 1
   } cases[] = {
-      {"absent", "", "A0", false},         {"zero", "<sjlx>0</sjlx>", "A1", false},
-      {"two", "<sjlx>2</sjlx>", "A2", false}, {"letters", "<sjlx>x</sjlx>", "A3", false},
+      {"absent", "", "A0", false},
+      {"zero", "<sjlx>0</sjlx>", "A1", false},
+      {"two", "<sjlx>2</sjlx>", "A2", false},
+      {"letters", "<sjlx>x</sjlx>", "A3", false},
       {"one then letters", "<sjlx>01x</sjlx>", "A4", true},
   };
   for (const auto& c : cases) {
@@ -78,6 +77,37 @@ TEST_F(CommonDataTest, ReadsTheDataBeforeTheTypeAsAbsent) {
   EXPECT_EQ(Write("<sjlx>1</sjlx>", "<sj>ABCD</sj>"), WriteAnswer(SuccessTail()));
   EXPECT_EQ(zv::test::Call(Request("SKSBSJXR", Device() + "<sj>EF</sj><sjlx>1</sjlx>")), WriteAnswer(SuccessTail()));
   EXPECT_EQ(Read("<sjlx>1</sjlx>"), ReadAnswer("<sj/>\n" + SuccessTail()));
+}
+
+// The texts that reach the device, seen on their way to the emulated device.
+std::string g_sent;
+int (*g_readCommon)(char*, char*) = nullptr;
+int (*g_writeCommon)(char*) = nullptr;
+
+TEST_F(CommonDataTest, TheDeviceReceivesTheCommandAndTheDataAsOneText) {
+  zv::DeviceApi api = zv::DeviceLibrary();
+  g_readCommon = api.ReadCommonData;
+  g_writeCommon = api.WriteCommonData;
+  api.ReadCommonData = [](char* command, char* out) {
+    g_sent += std::string(command) + "|";
+    return g_readCommon(command, out);
+  };
+  api.WriteCommonData = [](char* text) {
+    g_sent += std::string(text) + "|";
+    return g_writeCommon(text);
+  };
+  zv::UseDeviceApiForTest(api);
+  g_sent.clear();
+  const std::string write = Write("<sjlx>1</sjlx>", "<sj>ABCD</sj>");
+  const std::string read = Read("<sjlx>1</sjlx>");
+  const std::string plainWrite = Write("<sjlx>0</sjlx>", "<sj></sj>");
+  const std::string plainRead = Read("");
+  ASSERT_TRUE(zv::BindDeviceLibraryForTest(EmuDevicePath()));
+  EXPECT_EQ(write, WriteAnswer(SuccessTail()));
+  EXPECT_EQ(read, ReadData("ABCD"));
+  EXPECT_EQ(plainWrite, WriteAnswer(SuccessTail()));
+  EXPECT_EQ(plainRead, ReadAnswer("<sj/>\n" + SuccessTail()));
+  EXPECT_EQ(g_sent, "661234567890FF0100000000ABCD|661234567890FF0100000000|||");
 }
 
 TEST_F(CommonDataTest, ValidatesTheDeviceNumberThenThePin) {
@@ -112,7 +142,8 @@ TEST_F(CommonDataTest, DeviceFailuresAreReportedWithTheirDetail) {
   EXPECT_EQ(Read("<sjlx>1</sjlx>"),
             ReadAnswer(FailureTail("00001031", "读通用数据时异常 盘错误代码:09D106 盘错误信息:没有找到指定的数据")));
   emu().FailNext("ZV_WriteCommonData", 7, 0);
-  EXPECT_EQ(Write("<sjlx>1</sjlx>", "<sj>ABCD</sj>"), WriteAnswer(FailureTail("00001030", "写通用数据时异常 盘错误代码:7")));
+  EXPECT_EQ(Write("<sjlx>1</sjlx>", "<sj>ABCD</sj>"),
+            WriteAnswer(FailureTail("00001030", "写通用数据时异常 盘错误代码:7")));
   emu().FailNext("ZV_CheckPIN", 2, 0);
   const std::string response = Read("");
   EXPECT_NE(response.find("<returncode>00001006</returncode>"), std::string::npos) << response;

@@ -23,8 +23,8 @@ std::string Request(const std::string& code, const std::string& fields) {
 
 std::string Fields(const std::string& last, const std::string& fplxdm = "004",
                    const std::string& sksbbh = "661234567890", const std::string& nsrsbh = "91110108MA01ZV0X9K") {
-  return "<nsrsbh>" + nsrsbh + "</nsrsbh><sksbbh>" + sksbbh + "</sksbbh><sksbkl>88888888</sksbkl><fplxdm>" +
-         fplxdm + "</fplxdm>" + last;
+  return "<nsrsbh>" + nsrsbh + "</nsrsbh><sksbbh>" + sksbbh + "</sksbbh><sksbkl>88888888</sksbkl><fplxdm>" + fplxdm +
+         "</fplxdm>" + last;
 }
 
 std::string Tjxxcx(const std::string& output) { return HandlerResponse("TJXXCX", "统计信息查询", output); }
@@ -75,16 +75,15 @@ class TjxxcxTest : public StatisticsFixture {};
 
 TEST_F(TjxxcxTest, TheCurrentPeriodWithoutCxlxAndThePreviousWithCxlxOne) {
   IssueTwo();
-  EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields(""))),
-            Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"1\">\n" +
-                   Period(1, "20261201", "20261215", "0 100 0 2 0 0 0 0 98",
-                          "200.00 26.00 0.00 0.00 0.00 0.00 0.00 0.00") +
-                   "</tjxx>\n" + SuccessTail()));
+  EXPECT_EQ(
+      zv::test::Call(Request("TJXXCX", Fields(""))),
+      Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"1\">\n" +
+             Period(1, "20261201", "20261215", "0 100 0 2 0 0 0 0 98", "200.00 26.00 0.00 0.00 0.00 0.00 0.00 0.00") +
+             "</tjxx>\n" + SuccessTail()));
   EXPECT_EQ(Journal(), kToQuery);
   EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields("<cxlx>1</cxlx>"))),
             Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"1\">\n" +
-                   Period(1, "20261101", "20261130", "0 0 0 0 0 0 0 0 0", kNoAmounts) + "</tjxx>\n" +
-                   SuccessTail()));
+                   Period(1, "20261101", "20261130", "0 0 0 0 0 0 0 0 0", kNoAmounts) + "</tjxx>\n" + SuccessTail()));
   EXPECT_EQ(emu().HeldResults(), 0);
 }
 
@@ -92,13 +91,12 @@ TEST_F(TjxxcxTest, GroupsFollowTheDeviceTextAndAnEmptyTextHasNone) {
   const std::string record1 = "20261001202610310000000A" + std::string(64, '0') + "000000002710" + std::string(84, '0');
   const std::string record2 = "2026110120261130" + std::string(72, '0') + std::string(84, '0') + "0000000003E8";
   emu().SetAnswer("ZV_QueryInvo", ("0002" + record1 + record2).c_str());
-  EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields("<cxlx>0</cxlx>"))),
-            Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"2\">\n" +
-                   Period(1, "20261001", "20261031", "10 0 0 0 0 0 0 0 0",
-                          "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00") +
-                   Period(2, "20261101", "20261130", "0 0 0 0 0 0 0 0 0",
-                          "0.00 0.00 0.00 0.00 0.00 0.00 0.00 10.00") +
-                   "</tjxx>\n" + SuccessTail()));
+  EXPECT_EQ(
+      zv::test::Call(Request("TJXXCX", Fields("<cxlx>0</cxlx>"))),
+      Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"2\">\n" +
+             Period(1, "20261001", "20261031", "10 0 0 0 0 0 0 0 0", "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00") +
+             Period(2, "20261101", "20261130", "0 0 0 0 0 0 0 0 0", "0.00 0.00 0.00 0.00 0.00 0.00 0.00 10.00") +
+             "</tjxx>\n" + SuccessTail()));
   emu().SetAnswer("ZV_QueryInvo", "0000");
   EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields(""))),
             Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"0\"/>\n" + SuccessTail()));
@@ -130,7 +128,8 @@ TEST_F(TjxxcxTest, NumberMismatchesAndDeviceFailuresCarryNoData) {
             Tjxxcx(FailureTail("01000007", "输入税号与当前税号不一致")));
   EXPECT_EQ(Journal(), open + open);
   emu().FailNext("ZV_SelectInvoType", 6, 0);
-  EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields(""))), Tjxxcx(FailureTail("00001027", "选择发票类型时错误 盘错误代码:6")));
+  EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields(""))),
+            Tjxxcx(FailureTail("00001027", "选择发票类型时错误 盘错误代码:6")));
   emu().FailNext("ZV_QueryInvo", -1, 0xD106);
   EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields(""))),
             Tjxxcx(FailureTail("00001020", "获取发票统计信息时异常 盘错误代码:09D106 盘错误信息:没有找到指定的数据")));
@@ -165,11 +164,17 @@ TEST_F(YsclbcxTest, TheThreeListModes) {
 }
 
 TEST_F(YsclbcxTest, CountsTheItemsReadNotTheAnnouncedCount) {
-  emu().SetAnswer("ZV_QueryInvo", "00000003" "001100253130" "00000007" "20261201");
-  EXPECT_EQ(zv::test::Call(Request("YSCLBCX", Fields("<czlx>2</czlx>"))),
-            Ysclbcx("<fpsl>3</fpsl>\n<lbxx count=\"1\">\n"
-                    "<group xh=\"1\">\n<fpdm>1100253130</fpdm>\n<fphm>00000007</fphm>\n<kprq>20261201</kprq>\n</group>\n"
-                    "</lbxx>\n" + SuccessTail()));
+  emu().SetAnswer("ZV_QueryInvo",
+                  "00000003"
+                  "001100253130"
+                  "00000007"
+                  "20261201");
+  EXPECT_EQ(
+      zv::test::Call(Request("YSCLBCX", Fields("<czlx>2</czlx>"))),
+      Ysclbcx("<fpsl>3</fpsl>\n<lbxx count=\"1\">\n"
+              "<group xh=\"1\">\n<fpdm>1100253130</fpdm>\n<fphm>00000007</fphm>\n<kprq>20261201</kprq>\n</group>\n"
+              "</lbxx>\n" +
+              SuccessTail()));
 }
 
 TEST_F(YsclbcxTest, ValidatesTheModeAfterTheCommonFields) {
@@ -184,7 +189,8 @@ TEST_F(YsclbcxTest, ValidatesTheModeAfterTheCommonFields) {
 
 TEST_F(YsclbcxTest, DeviceFailuresCarryNoData) {
   emu().FailNext("ZV_QueryInvo", 4, 0);
-  EXPECT_EQ(zv::test::Call(Request("YSCLBCX", Fields(""))), Ysclbcx(FailureTail("0000104B", "查询指令错误 盘错误代码:4")));
+  EXPECT_EQ(zv::test::Call(Request("YSCLBCX", Fields(""))),
+            Ysclbcx(FailureTail("0000104B", "查询指令错误 盘错误代码:4")));
   EXPECT_EQ(zv::test::Call(Request("YSCLBCX", Fields("", "004", "661234567891"))),
             Ysclbcx(FailureTail("01000006", "输入盘号与当前盘号不一致")));
   emu().FailNext("ZV_CheckPIN", -1, 0xD106);

@@ -44,8 +44,9 @@ ZVEMU_API int ZVEmu_LoadProfile(const char* text);
 ZVEMU_API const char* ZVEmu_DefaultProfile(void);
 // The next call of `function` returns `result` without effect; with -1 the status word becomes
 // `status` (ZV_GetLastErr answers "09" and the status in four upper-case hex digits).
-// "ZV_ReadManageData:<item>" (item in decimal, "ZV_ReadManageData:3") fails only the next read
-// of that item, so a test can fail a read that follows others of the same function.
+// "ZV_ReadManageData:<item>" and "ZV_ReadLastDeclareDate:<item>" (item in decimal,
+// "ZV_ReadManageData:3") fail only the next read of that item, so a test can fail a read that
+// follows others of the same function.
 ZVEMU_API int ZVEmu_FailNext(const char* function, int result, int status);
 // The next call of `function` succeeds with `text` as its answer (its buffer, or the result of
 // ZV_QueryInvo), without effect on the state.

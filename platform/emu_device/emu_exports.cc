@@ -325,8 +325,9 @@ int ZV_FreeMemory(char** result) {
 
 int ZV_ReadLastDeclareDate(unsigned char item, char* out) {
   if (!out) return kNullArgument;
-  return Call("ZV_ReadLastDeclareDate", out,
-              [&](Engine& e, std::string* t) { return e.ReadLastDeclareDate(item, t); });
+  return Call("ZV_ReadLastDeclareDate", out, nullptr,
+              [&](Engine& e, std::string* t) { return e.ReadLastDeclareDate(item, t); },
+              "ZV_ReadLastDeclareDate:" + std::to_string(item));
 }
 
 int ZV_UpdateUploadInfo(unsigned char accepted, char* scqrbw) {

@@ -16,10 +16,13 @@
 #include "handlers/zv_fpzf.h"
 #include "handlers/zv_gpxxcx.h"
 #include "handlers/zv_gpxxxp.h"
+#include "handlers/zv_hdbmxxcx.h"
 #include "handlers/zv_hdslcx.h"
 #include "handlers/zv_hzsjcx.h"
 #include "handlers/zv_jkhc.h"
+#include "handlers/zv_jksjcx.h"
 #include "handlers/zv_klbg.h"
+#include "handlers/zv_sjjjm.h"
 #include "handlers/zv_sksbjc.h"
 #include "handlers/zv_sksbsjdq.h"
 #include "handlers/zv_sksbsjxr.h"
@@ -27,7 +30,12 @@
 #include "handlers/zv_sltjxx.h"
 #include "handlers/zv_tjxxcx.h"
 #include "handlers/zv_xszmw.h"
+#include "handlers/zv_ycbgqq.h"
+#include "handlers/zv_ycbgxp.h"
 #include "handlers/zv_ysclbcx.h"
+#include "handlers/zv_zsklxg.h"
+#include "handlers/zv_zsklyz.h"
+#include "handlers/zv_zsxxcx.h"
 
 namespace zv {
 
@@ -60,18 +68,26 @@ const HandlerEntry kHandlers[] = {
     {"FPZF", &Create<ZV_Fpzf>, "发票作废"},
     {"GPXXCX", &Create<ZV_Gpxxcx>, "购票信息查询"},
     {"GPXXXP", &Create<ZV_Gpxxxp>, "购票信息写盘"},
+    {"HDBMXXCX", &Create<ZV_Hdbmxxcx>, "核定编码信息查询"},
     {"HDSLCX", &Create<ZV_Hdslcx>, "核定税率查询"},
     {"HZSJCX", &Create<ZV_Hzsjcx>, "汇总数据查询"},
     {"JKHC", &Create<ZV_Jkhc>, "监控回传"},
+    {"JKSJCX", &Create<ZV_Jksjcx>, "监控数据查询"},
     {"KLBG", &Create<ZV_Klbg>, "口令变更"},
     {"XSZMW", &Create<ZV_Xszmw>, "写时钟密文"},
     {"YSCLBCX", &Create<ZV_Ysclbcx>, "已上传列表查询"},
+    {"SJJJM", &Create<ZV_Sjjjm>, "数据加解密"},
     {"SKSBJC", &Create<ZV_Sksbjc>, "税控设备检测"},
     {"SKSBSJDQ", &Create<ZV_Sksbsjdq>, "税控设备数据读取"},
     {"SKSBSJXR", &Create<ZV_Sksbsjxr>, "税控设备数据写入"},
     {"SKSBXXCX", &Create<ZV_Sksbxxcx>, "税控设备信息查询"},
     {"SLTJXX", &Create<ZV_Sltjxx>, "税率统计信息"},
     {"TJXXCX", &Create<ZV_Tjxxcx>, "统计信息查询"},
+    {"YCBGQQ", &Create<ZV_Ycbgqq>, "远程变更请求"},
+    {"YCBGXP", &Create<ZV_Ycbgxp>, "远程变更写盘"},
+    {"ZSKLXG", &Create<ZV_Zsklxg>, "证书口令修改"},
+    {"ZSKLYZ", &Create<ZV_Zsklyz>, "证书口令验证"},
+    {"ZSXXCX", &Create<ZV_Zsxxcx>, "证书信息查询"},
     {nullptr, nullptr, nullptr},  // end
 };
 

@@ -1,0 +1,150 @@
+#include "handlers/zv_hdbmxxcx.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/param_messages.h"
+#include "framework/response_writer.h"
+#include "util/convert.h"
+#include "util/crt.h"
+
+namespace zv {
+
+namespace {
+
+constexpr unsigned kTagCodes = 0x01;
+constexpr unsigned kTagData = 0x02;
+constexpr unsigned kAllCodes = 0xFF;
+
+std::string TwoDigits(unsigned number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u", number);
+  return text;
+}
+
+// Two hex characters as one byte, read only while both lie within the text.
+class ByteReader {
+ public:
+  explicit ByteReader(const std::string& text) : text_(text) {}
+  bool Next(unsigned* value) {
+    if (at_ + 2 > text_.size()) return false;
+    *value = static_cast<unsigned>(HexToUInt64(text_.substr(at_, 2).c_str(), 2));
+    at_ += 2;
+    return true;
+  }
+  // Up to `count` characters, fewer when the text ends first.
+  std::string Take(size_t count) {
+    std::string part = text_.substr(at_, count);
+    at_ += part.size();
+    return part;
+  }
+  bool AtEnd() const { return at_ >= text_.size(); }
+
+ private:
+  const std::string& text_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+ZV_Hdbmxxcx::ZV_Hdbmxxcx() { SetSuccess(); }
+
+int64_t ZV_Hdbmxxcx::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"sksbkl", &sksbkl}, {"czlx", &czlx}});
+  CzlxValue = CrtAtoi(czlx.c_str());
+  return 0;
+}
+
+int64_t ZV_Hdbmxxcx::Validate() {
+  if (const int64_t code = CheckNsrsbh(nsrsbh)) return SetParamError(code);
+  if (const int64_t code = CheckSksbbh(sksbbh)) return SetParamError(code);
+  if (const int64_t code = CheckSksbkl(sksbkl)) return SetParamError(code);
+  if (CzlxValue != 0 && CzlxValue != 1) return SetParamError(kParamBase + 0x2A);
+  return 0;
+}
+
+// Both czlx values run the same steps; czlx only chooses what the response holds.
+int64_t ZV_Hdbmxxcx::Execute() {
+  if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
+      CompareTaxNumber(nsrsbh) != 0)
+    return ErrorCode;
+  if (!Device.ReadApprovedCodes(&ApprovalText, 2)) return CopyDeviceError();
+  if (ApprovalText.empty())
+    groups.push_back({"", "00", {}});
+  else
+    ParseApprovalText(ApprovalText);
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+// The device stores code numbers counted from 1; a number with no code in the table (0, or one
+// past the 21 codes) keeps its place with an empty code rather than reading beyond the table.
+std::string ZV_Hdbmxxcx::OilCodeOf(unsigned number) const {
+  if (number == 0 || number > static_cast<unsigned>(kOilCodeRows)) return std::string();
+  const char* code = OilCodes[number - 1];
+  return std::string(code, strnlen(code, sizeof OilCodes[0]));
+}
+
+// Each tag-01 block gives a group of its own entries: a block never carries the entries of the
+// block before it. A count or length that runs past the text ends the parse with what was read.
+void ZV_Hdbmxxcx::ParseApprovalText(const std::string& source) {
+  const std::string text(source.c_str(), strnlen(source.c_str(), source.size()));
+  ByteReader reader(text);
+  unsigned tag = 0;
+  while (reader.Next(&tag)) {
+    if (tag == kTagCodes) {
+      ApprovedCodeGroup group{"01", "", {}};
+      unsigned count = 0;
+      const bool complete = reader.Next(&count);
+      if (count == kAllCodes) {
+        group.hdbz = "02";
+        for (unsigned i = 0; i < static_cast<unsigned>(kOilCodeCount); ++i)
+          group.entries.emplace_back(TwoDigits(i + 1), OilCodeOf(i + 1));
+      } else {
+        group.hdbz = count == 0 ? "01" : "03";
+        unsigned number = 0;
+        for (unsigned i = 0; i < count && reader.Next(&number); ++i)
+          group.entries.emplace_back(TwoDigits(number), OilCodeOf(number));
+      }
+      if (complete) groups.push_back(group);
+    } else if (tag == kTagData) {
+      unsigned length = 0;
+      if (reader.Next(&length)) sqslhdsj = reader.Take(2 * static_cast<size_t>(length));
+    }
+    // Any other tag stands alone: the next tag follows at once.
+  }
+}
+
+void ZV_Hdbmxxcx::WriteGroups(XmlDocument& doc) const {
+  doc.AddElement("hdbmxx");
+  doc.EnterElement();
+  for (const ApprovedCodeGroup& group : groups) {
+    doc.AddElement("lb", group.lb.c_str());
+    doc.AddElement("hdbz", group.hdbz.c_str());
+    doc.AddElement("hdbmdzbsxx");
+    doc.SetAttributeAt(doc.CurrentElement(), "count", std::to_string(group.entries.size()).c_str());
+    doc.EnterElement();
+    int xh = 0;
+    for (const TextPair& entry : group.entries) {
+      doc.AddElement("group");
+      doc.SetAttributeAt(doc.CurrentElement(), "xh", std::to_string(++xh).c_str());
+      doc.EnterElement();
+      doc.AddElement("bmdzbs", entry.first.c_str());
+      doc.AddElement("dyspbm", entry.second.c_str());
+      doc.LeaveElement();
+    }
+    doc.LeaveElement();
+  }
+  doc.LeaveElement();
+}
+
+void ZV_Hdbmxxcx::BuildOutput(std::string& response) {
+  ResponseWriter out("HDBMXXCX");
+  if (ErrorCode == 0 && CzlxValue == 0) WriteGroups(out.Document());
+  if (ErrorCode == 0 && CzlxValue == 1) out.Add("sqslhdsj", sqslhdsj);
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

@@ -1,0 +1,78 @@
+#include "handlers/zv_ycbgxp.h"
+
+#include "device/device_api.h"
+#include "framework/field_rules.h"
+#include "framework/response_writer.h"
+#include "util/crt.h"
+#include "util/xml_document.h"
+
+namespace zv {
+
+namespace {
+constexpr int kSecureCommandChange = 3;  // bglx whose groups carry secure commands
+}  // namespace
+
+ZV_Ycbgxp::ZV_Ycbgxp() { SetSuccess(); }
+
+int64_t ZV_Ycbgxp::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"nsrsbh", &nsrsbh}, {"sksbbh", &sksbbh}, {"bglx", &bglx},
+                        {"daxxmw", &daxxmw}, {"gxmymw", &gxmymw}});
+  BglxValue = CrtAtoi(bglx.c_str());
+  // Without pzhdxx there is nothing to enter: the list stays empty.
+  if (!doc.FindNextElement("pzhdxx") || !doc.EnterElement()) return 0;
+  while (doc.FindNextElement("group")) {
+    InvoTypeChange change;
+    doc.EnterElement();
+    for (const InputField& field : {InputField{"fplxdm", &change.fplxdm}, InputField{"fpmbmw", &change.fpmbmw},
+                                    InputField{"fphdxxmw", &change.fphdxxmw}})
+      if (doc.FindNextElement(field.name)) *field.value = doc.GetElementText();
+    doc.LeaveElement();
+    TypeChanges.push_back(std::move(change));
+  }
+  return 0;
+}
+
+// A direct device call's result: recorded as the operation's failure, or 0.
+int64_t ZV_Ycbgxp::RunDeviceCall(int result, int operation) {
+  if (result == 0) return 0;
+  Device.SetDeviceError(result, operation);
+  return CopyDeviceError();
+}
+
+int64_t ZV_Ycbgxp::ApplyTypeChange(const InvoTypeChange& change, const std::string& deviceTypes) {
+  std::string template_ = change.fpmbmw, data = change.fphdxxmw;  // the library takes writable texts
+  if (BglxValue == kSecureCommandChange) {
+    if (change.fpmbmw.empty()) return 0;
+    if (RunDeviceCall(DeviceLibrary().ClientExeSafeCmd(&template_[0]), kOpSafeCmd) != 0 ||
+        SelectInvoiceType(change.fplxdm) != 0)
+      return ErrorCode;
+    return RunDeviceCall(DeviceLibrary().ClientExeSafeCmd(&data[0]), kOpSafeCmd);
+  }
+  // A type the device does not keep is passed over; the list is searched as one plain text.
+  if (deviceTypes.find(change.fplxdm) == std::string::npos) return 0;
+  if (SelectInvoiceType(change.fplxdm) != 0) return ErrorCode;
+  return RunDeviceCall(DeviceLibrary().WriteManageData(2, &data[0]), kOpWriteManage);
+}
+
+// The key update runs before the management data, though the request gives them the other way.
+int64_t ZV_Ycbgxp::Execute() {
+  std::string key = gxmymw, manageData = daxxmw;  // the library takes writable texts
+  if (!gxmymw.empty() && RunDeviceCall(DeviceLibrary().ClientUpdateKey(&key[0]), kOpUpdateKey) != 0)
+    return ErrorCode;
+  if (!daxxmw.empty() && RunDeviceCall(DeviceLibrary().WriteManageData(2, &manageData[0]), kOpWriteManage) != 0)
+    return ErrorCode;
+  if (!TypeChanges.empty()) {
+    if (!Device.QueryInvoTypes()) return CopyDeviceError();
+    const std::string deviceTypes = Device.InvoTypeList;
+    for (const InvoTypeChange& change : TypeChanges)
+      if (ApplyTypeChange(change, deviceTypes) != 0) return ErrorCode;
+  }
+  DeviceLibrary().CloseApp();
+  return 0;
+}
+
+void ZV_Ycbgxp::BuildOutput(std::string& response) {
+  response = ResponseWriter("YCBGXP").Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv

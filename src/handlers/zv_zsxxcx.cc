@@ -1,0 +1,33 @@
+#include "handlers/zv_zsxxcx.h"
+
+#include "framework/field_rules.h"
+#include "framework/param_messages.h"
+#include "framework/response_writer.h"
+#include "util/crt.h"
+
+namespace zv {
+
+ZV_Zsxxcx::ZV_Zsxxcx() { SetSuccess(); }
+
+int64_t ZV_Zsxxcx::ParseInput(XmlDocument& doc) {
+  ReadInputFields(doc, {{"zssbmc", &zssbmc}, {"zskl", &zskl}, {"czlx", &czlx}});
+  CzlxValue = CrtAtoi(czlx.c_str());
+  return 0;
+}
+
+int64_t ZV_Zsxxcx::Validate() {
+  return CzlxValue < 0 || CzlxValue > 7 ? SetParamError(kParamBase + 0x2A) : 0;
+}
+
+int64_t ZV_Zsxxcx::Execute() {
+  Device.GetCertItem(CzlxValue, &zsxx);
+  return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
+}
+
+void ZV_Zsxxcx::BuildOutput(std::string& response) {
+  ResponseWriter out("ZSXXCX");
+  if (ErrorCode == 0) out.Add("zsxx", zsxx);
+  response = out.Finish(ErrorCode, ErrorMsg);
+}
+
+}  // namespace zv
