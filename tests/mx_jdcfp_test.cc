@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,14 +9,11 @@
 #include "codecs/mx_jdcfp.h"
 #include "codecs/mx_messages.h"
 #include "codecs/mx_registry.h"
-#include "support/fixtures.h"
 #include "util/convert.h"
 #include "util/xml_document.h"
 
 namespace zv {
 namespace {
-
-using zvtest::LoadRecordFixture;
 
 // ---------------------------------------------------------------- helpers
 
@@ -30,6 +28,21 @@ const char kRedQmz[] = "MEQCIGZpeHR1cmUtc2lnbmF0dXJlMDE=";
 constexpr int kCodeDigits = 12;
 constexpr int kNumberDigits = 8;
 constexpr size_t kSkmChars = 190;
+
+// A record written by hand from the layout tables, with a comment per field. Read here rather
+// than through the test-support library, so that these tests also run in the Windows build.
+std::string LoadRecordFixture(const char* name) {
+  std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/" + name);
+  EXPECT_TRUE(in.good()) << name;
+  std::string record, line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    for (char c : line) {
+      if (c != ' ' && c != '\t' && c != '\r') record += c;
+    }
+  }
+  return record;
+}
 
 std::unique_ptr<ZV_MxJdcfp> MakeCodec() {
   return std::unique_ptr<ZV_MxJdcfp>(dynamic_cast<ZV_MxJdcfp*>(CreateMxFunction("005")));
