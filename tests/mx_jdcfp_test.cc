@@ -417,6 +417,24 @@ TEST(MxJdcfpFixture, KindDecidesTheVoidFlagAndTheSigns) {
   }
 }
 
+TEST(MxJdcfpFixture, ZeroAmountsOfARedInvoiceStayUnsigned) {
+  std::string record = LoadRecordFixture("jdcfp_005_red.rec");
+  record.replace(22, 12, "000000000000");  // jshj
+  record.replace(384, 10, "0000000000");   // zzsse
+  record.replace(394, 2, "00");            // zzssl
+  auto codec = MakeReader();
+  ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
+  EXPECT_EQ(codec->jshj, "0.00");
+  EXPECT_EQ(codec->zzsse, "0.00");
+  EXPECT_EQ(codec->zzssl, "0.00");
+  EXPECT_EQ(codec->hjje, "-100000.00");
+  ASSERT_EQ(codec->CountTaxRates(record.c_str()), 0);
+  ASSERT_EQ(codec->TaxRateTotals.size(), 1u);
+  EXPECT_EQ(codec->TaxRateTotals[0].RateText, "0%");
+  EXPECT_DOUBLE_EQ(codec->TaxRateTotals[0].NegativeAmount, -100000);
+  EXPECT_DOUBLE_EQ(codec->TaxRateTotals[0].NegativeTax, 0);
+}
+
 TEST(MxJdcfpFixture, BlankPaperRecordEndsAfterItsNumber) {
   const std::string record = LoadRecordFixture("jdcfp_005_blank.rec");
   auto codec = MakeReader();
