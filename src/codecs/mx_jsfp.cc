@@ -486,9 +486,9 @@ int64_t ZV_MxJsfp::BuildSignData(std::string& out) {
   out += FormatDecimals(hjse, 2);
   out += FormatDecimals(jshj, 2);
   for (const std::string* text : {&xhdwmc, &xhdwsbh, &skr, &bz}) out += *text;
-  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
+  // An all-zero reversed code is no reversed invoice: the stored record reads both as empty.
   std::string reversed = yfpdm;
-  if (!IsZeroText(reversed)) {
+  if (yfpdm.empty() || !IsZeroText(reversed)) {
     out += Number12To10(yfpdm);
     out += yfphm;
   }
