@@ -132,5 +132,47 @@ TEST_F(JsfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedRollInvoice) {
   }
 }
 
+std::string VoidRoll(const std::string& fphm, const std::string& hjje) {
+  return std::string(kHead) +
+         "<business id=\"FPZF\"><body><input><nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>"
+         "661234567890</sksbbh><sksbkl>88888888</sksbkl><fplxdm>025</fplxdm><zflx>1</zflx>"
+         "<fpdm>" + std::string(kRollFpdm) + "</fpdm><fphm>" + fphm + "</fphm><hjje>" + hjje +
+         "</hjje><zfr>张三</zfr></input></body></business>";
+}
+
+TEST_F(JsfpDeviceTest, VoidedAndRedRollInvoicesCountUnderTheirRate) {
+  key.Reset();
+  for (const char* fphm : {"00000001", "00000002"}) {
+    ASSERT_NE(zv::test::Call(FpkjRoll(RollFields(fphm, false))).find("<returncode>0<"),
+              std::string::npos);
+  }
+  ASSERT_NE(zv::test::Call(FpkjRoll(RollFields("00000003", true, "00000001"))).find(
+                "<returncode>0<"),
+            std::string::npos);
+
+  // The void compares the amount without tax of the stored record.
+  EXPECT_NE(zv::test::Call(VoidRoll("00000002", "100.00")).find("<returncode>0200000E<"),
+            std::string::npos);
+  EXPECT_EQ(zv::test::Call(VoidRoll("00000002", "97.09")),
+            HandlerResponse("FPZF", "发票作废",
+                            std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm +
+                                "</fpdm>\n<fphm>00000002</fphm>\n<zfrq>20261215</zfrq>\n" +
+                                SuccessTail()));
+  EXPECT_EQ(ReadStored("00000002")->KplxValue, 3);
+
+  EXPECT_EQ(zv::test::Call(std::string(kHead) +
+                           "<business id=\"SLTJXX\"><body><input><nsrsbh>91110108MA01ZV0X9K"
+                           "</nsrsbh><sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl>"
+                           "<fplxdm>025</fplxdm><tjyf>202612</tjyf></input></body></business>"),
+            HandlerResponse("SLTJXX", "税率统计信息",
+                            "<fplxdm>025</fplxdm>\n<tjyf>202612</tjyf>\n<tjxx count=\"1\">\n"
+                            "<group xh=\"1\">\n<sl>3%</sl>\n<zsfpljje>97.09</zsfpljje>\n"
+                            "<zsfpljse>2.91</zsfpljse>\n<zffpljje>97.09</zffpljje>\n"
+                            "<zffpljse>2.91</zffpljse>\n<fsfpljje>-97.09</fsfpljje>\n"
+                            "<fsfpljse>-2.91</fsfpljse>\n<fffpljje>0.00</fffpljje>\n"
+                            "<fffpljse>0.00</fffpljse>\n</group>\n</tjxx>\n" +
+                                SuccessTail()));
+}
+
 }  // namespace
 }  // namespace zvtest
