@@ -25,10 +25,12 @@ std::string Request(int lines) {
       "<input><fpdm>144031900111</fpdm><fphm>00001234</fphm><kplx>0</kplx>"
       "<xhdwsbh>91310000MA1K000001</xhdwsbh><xhdwmc>销方公司</xhdwmc>"
       "<ghdwsbh>91310000MA1K000002</ghdwsbh><ghdwmc>购方公司</ghdwmc><bmbbbh>33.0</bmbbbh>"
-      "<fppy>FP01</fppy><fyxm count=\"" + std::to_string(lines) + "\">";
+      "<fppy>FP01</fppy><fyxm count=\"" +
+      std::to_string(lines) + "\">";
   for (int i = 1; i <= lines; ++i) xml += LineGroup(i);
-  xml += "</fyxm><qtxm count=\"1\"><group xh=\"1\"><sl>0.13</sl><je>80.00</je><se>10.40</se>"
-         "</group></qtxm><hjje>80.00</hjje><hjse>10.40</hjse><jshj>90.40</jshj></input>";
+  xml +=
+      "</fyxm><qtxm count=\"1\"><group xh=\"1\"><sl>0.13</sl><je>80.00</je><se>10.40</se>"
+      "</group></qtxm><hjje>80.00</hjje><hjse>10.40</hjse><jshj>90.40</jshj></input>";
   return xml;
 }
 
