@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "codecs/mx_escfp.h"
 #include "codecs/mx_jsfp.h"
 #include "codecs/mx_zzs.h"
 
@@ -12,6 +13,7 @@ namespace {
 const MxFunctionEntry kMxFunctions[] = {
     {"026", &CreateMx<ZV_MxDzfp>},
     {"025", &CreateMx<ZV_MxJsfp>},
+    {"006", &CreateMx<ZV_MxEscfp>},
     {"007", &CreateMx<ZV_MxPtfp>},
     {"004", &CreateMx<ZV_MxZyfp>},
 };
