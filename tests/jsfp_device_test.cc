@@ -44,10 +44,9 @@ std::string RollFields(const std::string& fphm, bool red, const std::string& blu
   xml += Element("zhsl", "0.03") + Element("hjje", minus + "97.09") +
          Element("hjse", minus + "2.91") + Element("jshj", minus + "100.00") + Element("bz", "") +
          Element("skr", "收款人") + Element("fhr", "") + Element("kpr", "开票人") +
-         Element("jmbbh", "") + Element("zyspmc", "") + Element("spsm", "") +
-         Element("qdbz", "0") + Element("ssyf", "202612") + Element("kpjh", "0") +
-         Element("tzdbh", "") + Element("yfpdm", red ? kRollFpdm : "") +
-         Element("yfphm", blueFphm) + Element("qmcs", "");
+         Element("jmbbh", "") + Element("zyspmc", "") + Element("spsm", "") + Element("qdbz", "0") +
+         Element("ssyf", "202612") + Element("kpjh", "0") + Element("tzdbh", "") +
+         Element("yfpdm", red ? kRollFpdm : "") + Element("yfphm", blueFphm) + Element("qmcs", "");
   return xml;
 }
 
@@ -62,7 +61,9 @@ std::string FpcxRoll(const std::string& fphm) {
   return std::string(kHead) +
          "<business id=\"FPCX\"><body><input><nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>"
          "661234567890</sksbbh><sksbkl>88888888</sksbkl><fplxdm>025</fplxdm><cxfs>0</cxfs>"
-         "<cxtj>" + std::string(kRollFpdm) + fphm + fphm + "</cxtj><cxlx>0</cxlx></input>"
+         "<cxtj>" +
+         std::string(kRollFpdm) + fphm + fphm +
+         "</cxtj><cxlx>0</cxlx></input>"
          "</body></business>";
 }
 
@@ -96,12 +97,12 @@ TEST_F(JsfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedRollInvoice) {
     auto stored = ReadStored(fphm);
     ASSERT_EQ(stored->skm.size(), 20u);
     ASSERT_FALSE(stored->qmz.empty());
-    EXPECT_EQ(issued, HandlerResponse("FPKJ", "发票开具",
-                                      std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm +
-                                          "</fpdm>\n<fphm>" + fphm +
-                                          "</fphm>\n<kprq>20261215</kprq>\n<skm>" + stored->skm +
-                                          "</skm>\n<qmz>" + stored->qmz + "</qmz>\n" +
-                                          SuccessTail()));
+    EXPECT_EQ(issued,
+              HandlerResponse("FPKJ", "发票开具",
+                              std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm +
+                                  "</fpdm>\n<fphm>" + fphm +
+                                  "</fphm>\n<kprq>20261215</kprq>\n<skm>" + stored->skm +
+                                  "</skm>\n<qmz>" + stored->qmz + "</qmz>\n" + SuccessTail()));
     EXPECT_EQ(stored->fppy, "JP01");
     EXPECT_EQ(stored->jshj, red ? "-100.00" : "100.00");
     EXPECT_EQ(stored->yfphm, red ? "00000001" : "");
@@ -112,10 +113,12 @@ TEST_F(JsfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedRollInvoice) {
     ASSERT_EQ(stored->BuildGroupXml(group), 0);
     EXPECT_EQ(queried, std::string(kHead) +
                            "<business comment=\"发票查询\" id=\"FPCX\">\n<body>\n<output>\n"
-                           "<fplxdm>025</fplxdm>\n" + SuccessTail() + "<fpxx count=\"1\">\n" +
-                           group + "</fpxx>\n</output>\n</body>\n</business>\n");
+                           "<fplxdm>025</fplxdm>\n" +
+                           SuccessTail() + "<fpxx count=\"1\">\n" + group +
+                           "</fpxx>\n</output>\n</body>\n</business>\n");
     EXPECT_NE(queried.find(std::string("<hjje>") + (red ? "-" : "") + "97.09</hjje>"),
-              std::string::npos) << queried;
+              std::string::npos)
+        << queried;
     EXPECT_NE(queried.find("<spmc>餐费</spmc>"), std::string::npos);
 
     // The signature made at issuing verifies against the text rebuilt from the stored record.
@@ -130,6 +133,49 @@ TEST_F(JsfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedRollInvoice) {
                               "<qmz>" + stored->qmz + "</qmz>\n" + SuccessTail()));
     EXPECT_EQ(key.Journal(), kVerified);
   }
+}
+
+std::string VoidRoll(const std::string& fphm, const std::string& hjje) {
+  return std::string(kHead) +
+         "<business id=\"FPZF\"><body><input><nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>"
+         "661234567890</sksbbh><sksbkl>88888888</sksbkl><fplxdm>025</fplxdm><zflx>1</zflx>"
+         "<fpdm>" +
+         std::string(kRollFpdm) + "</fpdm><fphm>" + fphm + "</fphm><hjje>" + hjje +
+         "</hjje><zfr>张三</zfr></input></body></business>";
+}
+
+TEST_F(JsfpDeviceTest, VoidedAndRedRollInvoicesCountUnderTheirRate) {
+  key.Reset();
+  for (const char* fphm : {"00000001", "00000002"}) {
+    ASSERT_NE(zv::test::Call(FpkjRoll(RollFields(fphm, false))).find("<returncode>0<"),
+              std::string::npos);
+  }
+  ASSERT_NE(
+      zv::test::Call(FpkjRoll(RollFields("00000003", true, "00000001"))).find("<returncode>0<"),
+      std::string::npos);
+
+  // The void compares the amount without tax of the stored record.
+  EXPECT_NE(zv::test::Call(VoidRoll("00000002", "100.00")).find("<returncode>0200000E<"),
+            std::string::npos);
+  EXPECT_EQ(zv::test::Call(VoidRoll("00000002", "97.09")),
+            HandlerResponse("FPZF", "发票作废",
+                            std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm +
+                                "</fpdm>\n<fphm>00000002</fphm>\n<zfrq>20261215</zfrq>\n" +
+                                SuccessTail()));
+  EXPECT_EQ(ReadStored("00000002")->KplxValue, 3);
+
+  EXPECT_EQ(zv::test::Call(std::string(kHead) +
+                           "<business id=\"SLTJXX\"><body><input><nsrsbh>91110108MA01ZV0X9K"
+                           "</nsrsbh><sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl>"
+                           "<fplxdm>025</fplxdm><tjyf>202612</tjyf></input></body></business>"),
+            HandlerResponse("SLTJXX", "税率统计信息",
+                            "<fplxdm>025</fplxdm>\n<tjyf>202612</tjyf>\n<tjxx count=\"1\">\n"
+                            "<group xh=\"1\">\n<sl>3%</sl>\n<zsfpljje>97.09</zsfpljje>\n"
+                            "<zsfpljse>2.91</zsfpljse>\n<zffpljje>97.09</zffpljje>\n"
+                            "<zffpljse>2.91</zffpljse>\n<fsfpljje>-97.09</fsfpljje>\n"
+                            "<fsfpljse>-2.91</fsfpljse>\n<fffpljje>0.00</fffpljje>\n"
+                            "<fffpljse>0.00</fffpljse>\n</group>\n</tjxx>\n" +
+                                SuccessTail()));
 }
 
 }  // namespace

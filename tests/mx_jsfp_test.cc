@@ -468,6 +468,41 @@ TEST(MxJsfpFixture, BlankPaperRecordEndsAfterItsNumber) {
   EXPECT_TRUE(codec->TaxRateTotals.empty());
 }
 
+// ---------------------------------------------------------------- signed text
+
+TEST(MxJsfpSign, KindAndReversedInvoice) {
+  const struct {
+    const char* name;
+    int kind;
+    const char* yfpdm;
+    const char* yfphm;
+    const char* tail;  // what follows the remark
+  } kCases[] = {
+      {"positive", 0, "", "", "N"},
+      {"red, twelve-digit code shown in ten", 1, "001100190020", "00000070",
+       "1100190020" "00000070" "N"},
+      {"red with an all-zero code", 1, "000000000000", "00000070", "N"},
+      {"voided positive", 3, "", "", "Y"},
+      {"voided red", 4, "144031900111", "00000070", "144031900111" "00000070" "Y"},
+      {"blank paper", 2, "", "", "Y"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto codec = MakeCodec();
+    codec->fpdm = "001100190021";
+    codec->fphm = "00000077";
+    codec->ghdwsbh = " 91310000MA1K000002 ";
+    codec->bz = "r";
+    codec->KplxValue = c.kind;
+    codec->yfpdm = c.yfpdm;
+    codec->yfphm = c.yfphm;
+    std::string sign = "replaced";
+    ASSERT_EQ(codec->BuildSignData(sign), 0);
+    EXPECT_EQ(sign, std::string("1100190021" "00000077" "91310000MA1K000002" "0.00" "0.00" "0.00"
+                                "r") + c.tail);
+  }
+}
+
 // ---------------------------------------------------------------- request
 
 TEST(MxJsfpRequest, FieldsAndTheirForms) {

@@ -17,9 +17,9 @@ namespace {
 
 constexpr const char kTonne[] = "吨";
 constexpr const char kNoBuyerTaxNumber[] = "000000000000000";
-constexpr const char kBodyMark[] = "19";            // first two characters after yfphm
-constexpr size_t kTrailerChars = 2 + 20;            // a filler byte, then the 20-digit skm
-constexpr size_t kGoodsLineMinChars = 14 * 2;       // 14 length bytes at least
+constexpr const char kBodyMark[] = "19";       // first two characters after yfphm
+constexpr size_t kTrailerChars = 2 + 20;       // a filler byte, then the 20-digit skm
+constexpr size_t kGoodsLineMinChars = 14 * 2;  // 14 length bytes at least
 constexpr size_t kOtherLineMinChars = 3 * 2;
 constexpr size_t kOilEntryChars = 64;
 constexpr const char kSaturatedQuantity[] = "7fffffffffffffff";
@@ -53,10 +53,10 @@ struct ItemElement {
 };
 // A goods line in the request and in the query group: all 18 texts.
 const ItemElement kItemElements[] = {
-    {"fphxz", &I::fphxz}, {"spmc", &I::spmc},     {"spsm", &I::spsm}, {"ggxh", &I::ggxh},
-    {"dw", &I::dw},       {"spsl", &I::spsl},     {"dj", &I::dj},     {"je", &I::je},
-    {"sl", &I::sl},       {"se", &I::se},         {"hsbz", &I::hsbz}, {"hsdj", &I::hsdj},
-    {"hsje", &I::hsje},   {"spbm", &I::spbm},     {"zxbm", &I::zxbm}, {"yhzcbs", &I::yhzcbs},
+    {"fphxz", &I::fphxz}, {"spmc", &I::spmc},       {"spsm", &I::spsm}, {"ggxh", &I::ggxh},
+    {"dw", &I::dw},       {"spsl", &I::spsl},       {"dj", &I::dj},     {"je", &I::je},
+    {"sl", &I::sl},       {"se", &I::se},           {"hsbz", &I::hsbz}, {"hsdj", &I::hsdj},
+    {"hsje", &I::hsje},   {"spbm", &I::spbm},       {"zxbm", &I::zxbm}, {"yhzcbs", &I::yhzcbs},
     {"slbs", &I::slbs},   {"zzstsgl", &I::zzstsgl},
 };
 
@@ -71,8 +71,8 @@ static_assert(std::size(kRecordItemTexts) == 14, "a roll goods line carries 14 t
 // eleventh. The seller's name is stored twice; the reader takes both, so the second one is what
 // the codec holds.
 std::string ZV_MxFunction::*const kRecordTexts[] = {
-    &F::tspz,   &F::bz,     &F::skr,    &F::kpr,      &F::ghdwmc,   &F::xhdwmc,
-    &F::swjgmc, &F::xhdwmc, &F::xhdwdzdh, &F::xhdwyhzh,
+    &F::tspz,   &F::bz,     &F::skr,    &F::kpr,      &F::ghdwmc,
+    &F::xhdwmc, &F::swjgmc, &F::xhdwmc, &F::xhdwdzdh, &F::xhdwyhzh,
 };
 constexpr size_t kEmptyTextsAfterFppy = 2;
 std::string ZV_MxFunction::*const kPlatformTexts[] = {&F::bmbbbh, &F::ptlx, &F::ptxh};
@@ -237,10 +237,10 @@ int64_t ZV_MxJsfp::ParseInvoiceXml(XmlDocument& doc) {
   ReadText(doc, "fphm", fphm);
   ReadText(doc, "fpzt", kplx);
   KplxValue = CrtAtoi(kplx.c_str());
-  for (auto [name, field] : {TextElement{"kprq", &F::kprq}, TextElement{"kpsj", &F::kpsj},
-                             TextElement{"tspz", &F::tspz}, TextElement{"sksbbh", &F::sksbbh},
-                             TextElement{"skm", &F::skm}, TextElement{"jym", &F::jym},
-                             TextElement{"swjgdm", &F::swjgdm}, TextElement{"swjgmc", &F::swjgmc}})
+  for (auto [name, field] :
+       {TextElement{"kprq", &F::kprq}, TextElement{"kpsj", &F::kpsj}, TextElement{"tspz", &F::tspz},
+        TextElement{"sksbbh", &F::sksbbh}, TextElement{"skm", &F::skm}, TextElement{"jym", &F::jym},
+        TextElement{"swjgdm", &F::swjgdm}, TextElement{"swjgmc", &F::swjgmc}})
     ReadText(doc, name, this->*field);
   ReadTexts(doc, *this, std::begin(kPartyElements), std::end(kPartyElements));
 
@@ -486,9 +486,9 @@ int64_t ZV_MxJsfp::BuildSignData(std::string& out) {
   out += FormatDecimals(hjse, 2);
   out += FormatDecimals(jshj, 2);
   for (const std::string* text : {&xhdwmc, &xhdwsbh, &skr, &bz}) out += *text;
-  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
+  // An all-zero reversed code is no reversed invoice: the stored record reads both as empty.
   std::string reversed = yfpdm;
-  if (!IsZeroText(reversed)) {
+  if (yfpdm.empty() || !IsZeroText(reversed)) {
     out += Number12To10(yfpdm);
     out += yfphm;
   }
