@@ -6,25 +6,20 @@
 
 #include "support/device_fixture.h"
 #include "support/fixtures.h"
+#include "support/handler_responses.h"
 #include "support/request_helpers.h"
 
 namespace zvtest {
 namespace {
 
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";
-
 std::string Request(const std::string& fplxdm, const std::string& cxfs, const std::string& cxtj,
                     const std::string& cxlx = "0") {
-  return std::string(kHead) +
-         "<business id=\"FPCX\"><body><input><nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh>"
-         "<sksbkl>88888888</sksbkl><fplxdm>" +
-         fplxdm + "</fplxdm><cxfs>" + cxfs + "</cxfs><cxtj>" + cxtj + "</cxtj><cxlx>" + cxlx +
-         "</cxlx></input></body></business>";
+  return HandlerRequest("FPCX", CommonFields(fplxdm) + "<cxfs>" + cxfs + "</cxfs><cxtj>" + cxtj + "</cxtj><cxlx>" +
+                                    cxlx + "</cxlx>");
 }
 
 std::string Response(const std::string& output) {
-  return std::string(kHead) + "<business comment=\"发票查询\" id=\"FPCX\">\n<body>\n<output>\n" + output +
-         "</output>\n</body>\n</business>\n";
+  return HandlerResponse("FPCX", "发票查询", output);
 }
 
 // fplxdm is echoed also on failure, and fpmx too when the raw text was asked for.
@@ -34,7 +29,7 @@ std::string Failure(const std::string& code, const std::string& message, const s
                   "</returncode>\n<returnmsg>" + message + "</returnmsg>\n");
 }
 
-const std::string kOk = "<returncode>0</returncode>\n<returnmsg>成功</returnmsg>\n";
+const std::string kOk = SuccessTail();
 
 class FpcxTest : public DeviceFixture {};
 

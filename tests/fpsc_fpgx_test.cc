@@ -4,36 +4,28 @@
 #include <string>
 
 #include "support/device_fixture.h"
+#include "support/handler_responses.h"
 #include "support/request_helpers.h"
 
 namespace zvtest {
 namespace {
 
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";
-
 std::string Request(const std::string& code, const std::string& tail) {
-  return std::string(kHead) + "<business id=\"" + code + "\"><body><input><nsrsbh>91110108MA01ZV0X9K</nsrsbh>" +
-         "<sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl><fplxdm>004</fplxdm>" + tail +
-         "</input></body></business>";
+  return HandlerRequest(code, CommonFields("004") + tail);
 }
 
-std::string Response(const std::string& code, const std::string& comment, const std::string& output) {
-  return std::string(kHead) + "<business comment=\"" + comment + "\" id=\"" + code + "\">\n<body>\n<output>\n" +
-         output + "</output>\n</body>\n</business>\n";
-}
-
-const std::string kOk = "<returncode>0</returncode>\n<returnmsg>成功</returnmsg>\n";
+const std::string kOk = SuccessTail();
 
 class FpscTest : public DeviceFixture {};
 
 TEST_F(FpscTest, CountsComeFromTheFirstEightHexDigits) {
   emu().SetAnswer("ZV_QueryInvo", "0000001aFFFF");
   EXPECT_EQ(zv::test::Call(Request("FPSC", "<czlx>1</czlx>")),
-            Response("FPSC", "发票上传", "<fpzs>26</fpzs>\n" + kOk));
+            HandlerResponse("FPSC", "发票上传", "<fpzs>26</fpzs>\n" + kOk));
   EXPECT_EQ(emu().HeldResults(), 0);
   // Nothing issued yet: the device counts no invoice awaiting upload.
   EXPECT_EQ(zv::test::Call(Request("FPSC", "<czlx>1</czlx>")),
-            Response("FPSC", "发票上传", "<fpzs>0</fpzs>\n" + kOk));
+            HandlerResponse("FPSC", "发票上传", "<fpzs>0</fpzs>\n" + kOk));
 }
 
 TEST_F(FpscTest, RawTextIsSplitFromItsBatchTrailer) {
@@ -41,24 +33,24 @@ TEST_F(FpscTest, RawTextIsSplitFromItsBatchTrailer) {
   const std::string trailer = "001100253130000000010011002531300000000200000002" "00000007";
   emu().SetAnswer("ZV_QueryInvo", ("RECORDS" + trailer).c_str());
   EXPECT_EQ(zv::test::Call(Request("FPSC", "<fpzs>12</fpzs><czlx>0</czlx>")),
-            Response("FPSC", "发票上传", "<fpmx>RECORDS</fpmx>\n<wsclsh>" + trailer + "</wsclsh>\n" + kOk));
+            HandlerResponse("FPSC", "发票上传", "<fpmx>RECORDS</fpmx>\n<wsclsh>" + trailer + "</wsclsh>\n" + kOk));
   EXPECT_EQ(emu().HeldResults(), 0);
 }
 
 TEST_F(FpscTest, AnAnswerShorterThanItsTrailerIsAQueryFailure) {
   emu().SetAnswer("ZV_QueryInvo", "0011002531");
   EXPECT_EQ(zv::test::Call(Request("FPSC", "<czlx>0</czlx>")),
-            Response("FPSC", "发票上传", "<returncode>0000104B</returncode>\n<returnmsg>查询指令错误</returnmsg>\n"));
+            HandlerResponse("FPSC", "发票上传", "<returncode>0000104B</returncode>\n<returnmsg>查询指令错误</returnmsg>\n"));
   EXPECT_EQ(emu().HeldResults(), 0);
 }
 
 TEST_F(FpscTest, RefusesAnUnknownOperationTypeAndReportsDeviceFailures) {
   EXPECT_EQ(zv::test::Call(Request("FPSC", "<czlx>3</czlx>")),
-            Response("FPSC", "发票上传", "<returncode>0100002A</returncode>\n<returnmsg>操作类型格式有误</returnmsg>\n"));
+            HandlerResponse("FPSC", "发票上传", "<returncode>0100002A</returncode>\n<returnmsg>操作类型格式有误</returnmsg>\n"));
   EXPECT_EQ(Journal(), "");
   emu().FailNext("ZV_QueryInvo", 4, 0);
   EXPECT_EQ(zv::test::Call(Request("FPSC", "<czlx>2</czlx>")),
-            Response("FPSC", "发票上传",
+            HandlerResponse("FPSC", "发票上传",
                      "<returncode>0000104B</returncode>\n<returnmsg>查询指令错误 盘错误代码:4</returnmsg>\n"));
 }
 
@@ -70,9 +62,9 @@ TEST_F(FpgxTest, PassesTheConfirmationAndAnswersOnlyTheOutcome) {
   EXPECT_NE(refused.find("<returncode>00001037</returncode>"), std::string::npos) << refused;
   EXPECT_EQ(Journal().find("ZV_CloseApp"), std::string::npos);
   emu().SetAnswer("ZV_UpdateUploadInfo", "");
-  EXPECT_EQ(zv::test::Call(Request("FPGX", "<czlx>1</czlx><scqrbw>00</scqrbw>")), Response("FPGX", "发票更新", kOk));
+  EXPECT_EQ(zv::test::Call(Request("FPGX", "<czlx>1</czlx><scqrbw>00</scqrbw>")), HandlerResponse("FPGX", "发票更新", kOk));
   EXPECT_EQ(zv::test::Call(Request("FPGX", "<czlx>2</czlx>")),
-            Response("FPGX", "发票更新", "<returncode>0100002A</returncode>\n<returnmsg>操作类型格式有误</returnmsg>\n"));
+            HandlerResponse("FPGX", "发票更新", "<returncode>0100002A</returncode>\n<returnmsg>操作类型格式有误</returnmsg>\n"));
 }
 
 }  // namespace

@@ -10,39 +10,25 @@
 #include "framework/function_registry.h"
 #include "handlers/zv_sltjxx.h"
 #include "support/device_fixture.h"
+#include "support/handler_responses.h"
 #include "support/request_helpers.h"
 
 namespace zvtest {
 namespace {
 
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";
-const std::string kOk = "<returncode>0</returncode>\n<returnmsg>成功</returnmsg>\n";
-
-std::string Request(const std::string& code, const std::string& fields) {
-  return std::string(kHead) + "<business id=\"" + code + "\"><body><input>" + fields + "</input></body></business>";
-}
-
-std::string Response(const std::string& code, const std::string& comment, const std::string& output) {
-  return std::string(kHead) + "<business comment=\"" + comment + "\" id=\"" + code + "\">\n<body>\n<output>\n" +
-         output + "</output>\n</body>\n</business>\n";
-}
-
-std::string Fail(const std::string& code, const std::string& comment, const std::string& rc, const std::string& msg) {
-  return Response(code, comment, "<returncode>" + rc + "</returncode>\n<returnmsg>" + msg + "</returnmsg>\n");
-}
+const std::string kOk = SuccessTail();
 
 std::string VoidFields(const std::string& fplxdm, const std::string& zflx, const std::string& fpdm,
                        const std::string& fphm, const std::string& hjje = "0") {
-  return "<nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl><fplxdm>" +
-         fplxdm + "</fplxdm><zflx>" + zflx + "</zflx><fpdm>" + fpdm + "</fpdm><fphm>" + fphm + "</fphm><hjje>" +
+  return CommonFields(fplxdm) + "<zflx>" + zflx + "</zflx><fpdm>" + fpdm + "</fpdm><fphm>" + fphm + "</fphm><hjje>" +
          hjje + "</hjje><zfr>张三</zfr>";
 }
 
 class FpzfTest : public DeviceFixture {};
 
 TEST_F(FpzfTest, VoidsABlankPaperWithoutReadingAnyInvoice) {
-  EXPECT_EQ(zv::test::Call(Request("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
-            Response("FPZF", "发票作废",
+  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
+            HandlerResponse("FPZF", "发票作废",
                      "<fplxdm>004</fplxdm>\n<fpdm>001100253130</fpdm>\n<fphm>00000001</fphm>\n"
                      "<zfrq>20261215</zfrq>\n" + kOk));
   EXPECT_EQ(Journal().find("ZV_QueryInvo"), std::string::npos) << Journal();
@@ -50,8 +36,8 @@ TEST_F(FpzfTest, VoidsABlankPaperWithoutReadingAnyInvoice) {
 }
 
 TEST_F(FpzfTest, ATenDigitCodeIsAnsweredInItsTwelveDigitForm) {
-  EXPECT_EQ(zv::test::Call(Request("FPZF", VoidFields("004", "", "1100253130", "00000002"))),
-            Response("FPZF", "发票作废",
+  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "", "1100253130", "00000002"))),
+            HandlerResponse("FPZF", "发票作废",
                      "<fplxdm>004</fplxdm>\n<fpdm>001100253130</fpdm>\n<fphm>00000002</fphm>\n"
                      "<zfrq>20261215</zfrq>\n" + kOk));
 }
@@ -59,8 +45,8 @@ TEST_F(FpzfTest, ATenDigitCodeIsAnsweredInItsTwelveDigitForm) {
 TEST_F(FpzfTest, ComparesTheTaxpayerBeforeTheDevice) {
   const std::string fields = "<nsrsbh>91110108MA01ZV0X9X</nsrsbh><sksbbh>000000000000</sksbbh>"
                              "<sksbkl>88888888</sksbkl><fplxdm>004</fplxdm>";
-  EXPECT_EQ(zv::test::Call(Request("FPZF", fields)),
-            Fail("FPZF", "发票作废", "01000007", "输入税号与当前税号不一致"));
+  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", fields)),
+            HandlerFailure("FPZF", "发票作废", "01000007", "输入税号与当前税号不一致"));
 }
 
 TEST_F(FpzfTest, CodesAndNumbersOfTheWrongLengthNeverReachTheDevice) {
@@ -76,19 +62,19 @@ TEST_F(FpzfTest, CodesAndNumbersOfTheWrongLengthNeverReachTheDevice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     emu().ClearJournal();
-    EXPECT_EQ(zv::test::Call(Request("FPZF", VoidFields("004", "0", c.fpdm, c.fphm))),
-              Fail("FPZF", "发票作废", c.rc, c.msg));
+    EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", c.fpdm, c.fphm))),
+              HandlerFailure("FPZF", "发票作废", c.rc, c.msg));
     EXPECT_EQ(Journal().find("ZV_BlankoutInvo"), std::string::npos);
   }
 }
 
 TEST_F(FpzfTest, TheDeviceDateMustLieInTheInvoicingPeriod) {
   emu().SetEmuClock("20270116000000");
-  EXPECT_EQ(zv::test::Call(Request("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
-            Fail("FPZF", "发票作废", "0100001B", "超出发票开具截止时间"));
+  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
+            HandlerFailure("FPZF", "发票作废", "0100001B", "超出发票开具截止时间"));
   emu().SetEmuClock("20250501000000");
-  EXPECT_EQ(zv::test::Call(Request("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
-            Fail("FPZF", "发票作废", "0100001C", "未到设备启用时间"));
+  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
+            HandlerFailure("FPZF", "发票作废", "0100001C", "未到设备启用时间"));
 }
 
 TEST(MonthDateRangeTest, LastDayOfTheMonthWithLeapYears) {
@@ -100,15 +86,14 @@ TEST(MonthDateRangeTest, LastDayOfTheMonthWithLeapYears) {
 }
 
 std::string StatFields(const std::string& fplxdm, const std::string& tjyf) {
-  return "<nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl><fplxdm>" +
-         fplxdm + "</fplxdm><tjyf>" + tjyf + "</tjyf>";
+  return CommonFields(fplxdm) + "<tjyf>" + tjyf + "</tjyf>";
 }
 
 class SltjxxTest : public DeviceFixture {};
 
 TEST_F(SltjxxTest, AMonthWithoutInvoicesAnswersAnEmptyList) {
-  EXPECT_EQ(zv::test::Call(Request("SLTJXX", StatFields("004", "202612"))),
-            Response("SLTJXX", "税率统计信息",
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SLTJXX", StatFields("004", "202612"))),
+            HandlerResponse("SLTJXX", "税率统计信息",
                      "<fplxdm>004</fplxdm>\n<tjyf>202612</tjyf>\n<tjxx count=\"0\"/>\n" + kOk));
   EXPECT_EQ(emu().HeldResults(), 0);
 }
@@ -117,8 +102,8 @@ TEST_F(SltjxxTest, OnlySixDigitMonthsReachTheDevice) {
   for (const char* tjyf : {"", "2026", "202613", "202600", "2026-1", "20261", "2026012", "abcdef"}) {
     SCOPED_TRACE(tjyf);
     emu().ClearJournal();
-    EXPECT_EQ(zv::test::Call(Request("SLTJXX", StatFields("004", tjyf))),
-              Fail("SLTJXX", "税率统计信息", "0100000D", "查询条件格式有误"));
+    EXPECT_EQ(zv::test::Call(HandlerRequest("SLTJXX", StatFields("004", tjyf))),
+              HandlerFailure("SLTJXX", "税率统计信息", "0100000D", "查询条件格式有误"));
     EXPECT_EQ(Journal(), "");
   }
 }
@@ -154,7 +139,7 @@ const std::string kTotals =
     kOk;
 
 TEST(SltjxxOutputTest, TotalsAreWrittenWithTwoDecimalsPerRateInListOrder) {
-  EXPECT_EQ(TotalsResponse(), Response("SLTJXX", "税率统计信息", kTotals));
+  EXPECT_EQ(TotalsResponse(), HandlerResponse("SLTJXX", "税率统计信息", kTotals));
 }
 
 // The calling program may have set a locale with a decimal comma before it loads the library;
@@ -174,7 +159,7 @@ TEST(SltjxxOutputTest, AHostLocaleWithADecimalCommaKeepsThePoint) {
   }
   const std::string response = TotalsResponse();
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(response, Response("SLTJXX", "税率统计信息", kTotals));
+  EXPECT_EQ(response, HandlerResponse("SLTJXX", "税率统计信息", kTotals));
 }
 
 }  // namespace

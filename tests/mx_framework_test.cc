@@ -109,7 +109,7 @@ TEST(MxRegistry, HoldsExactlyTheServedInvoiceTypes) {
   std::vector<std::string> codes = RegisteredMxCodes();
   if (codes.empty()) GTEST_SKIP() << "no codec rows in the table yet";
   std::sort(codes.begin(), codes.end());
-  EXPECT_EQ(codes, (std::vector<std::string>{"004", "007", "026"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"004", "005", "006", "007", "025", "026"}));
   for (const std::string& code : codes) {
     SCOPED_TRACE(code);
     ZV_MxFunction* codec = CreateMxFunction(code.c_str());

@@ -5,27 +5,21 @@
 #include <string>
 
 #include "support/device_fixture.h"
+#include "support/handler_responses.h"
 #include "support/request_helpers.h"
 
 namespace zvtest {
 namespace {
 
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";
-
-std::string Request(const std::string& code, const std::string& input) {
-  return std::string(kHead) + "<business id=\"" + code + "\"><body><input>" + input + "</input></body></business>";
-}
-
-std::string Response(const std::string& body) {
-  return std::string(kHead) + "<business comment=\"税控设备信息查询\" id=\"SKSBXXCX\">\n<body>\n<output>\n" + body +
-         "</output>\n</body>\n</business>\n";
+std::string Response(const std::string& output) {
+  return HandlerResponse("SKSBXXCX", "税控设备信息查询", output);
 }
 
 std::string Failure(const std::string& code, const std::string& message) {
-  return Response("<returncode>" + code + "</returncode>\n<returnmsg>" + message + "</returnmsg>\n");
+  return HandlerFailure("SKSBXXCX", "税控设备信息查询", code, message);
 }
 
-const std::string kSuccessTail = "<returncode>0</returncode>\n<returnmsg>成功</returnmsg>\n";
+const std::string kSuccessTail = SuccessTail();
 
 class SksbxxcxTest : public DeviceFixture {};
 
@@ -49,41 +43,41 @@ TEST_F(SksbxxcxTest, AnswersTheTwentyFiveFieldsInOrder) {
       "<cpybmdbsyxq>0000000000000000</cpybmdbsyxq>\n<xtqy>00</xtqy>\n"
       "<hydm/>\n<hymc/>\n" +
       kSuccessTail);
-  EXPECT_EQ(zv::test::Call(Request("SKSBXXCX", "<sksbkl>88888888</sksbkl>")), want);
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBXXCX", "<sksbkl>88888888</sksbkl>")), want);
   EXPECT_EQ(Journal(),
             "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_ReadManageData\nZV_ReadManageData\nZV_QueryInvoType\n"
             "ZV_CloseApp\n");
 }
 
 TEST_F(SksbxxcxTest, LowerCaseCodeIsServedByTheSameHandler) {
-  const std::string upper = zv::test::Call(Request("SKSBXXCX", "<sksbkl>88888888</sksbkl>"));
-  EXPECT_EQ(zv::test::Call(Request("sksbxxcx", "<sksbkl>88888888</sksbkl>")), upper);
-  EXPECT_EQ(zv::test::Call(Request("SksbXxcx", "<sksbkl>88888888</sksbkl>")), upper);
+  const std::string upper = zv::test::Call(HandlerRequest("SKSBXXCX", "<sksbkl>88888888</sksbkl>"));
+  EXPECT_EQ(zv::test::Call(HandlerRequest("sksbxxcx", "<sksbkl>88888888</sksbkl>")), upper);
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SksbXxcx", "<sksbkl>88888888</sksbkl>")), upper);
 }
 
 TEST_F(SksbxxcxTest, EmptyPinOnlyOpensAndAnswersTheDeviceNumber) {
   const std::string want = Response("<sksbbh>661234567890</sksbbh>\n" + kSuccessTail);
-  EXPECT_EQ(zv::test::Call(Request("SKSBXXCX", "<sksbkl/>")), want);
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBXXCX", "<sksbkl/>")), want);
   EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_CloseApp\n");
   emu().ClearJournal();
-  EXPECT_EQ(zv::test::Call(Request("SKSBXXCX", "")), want);
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBXXCX", "")), want);
   EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_CloseApp\n");
 }
 
 TEST_F(SksbxxcxTest, EmptyPinSucceedsEvenWhenTheOpenFails) {
   emu().FailNext("ZV_OpenApp", -1, 0);
-  EXPECT_EQ(zv::test::Call(Request("SKSBXXCX", "")), Response("<sksbbh/>\n" + kSuccessTail));
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBXXCX", "")), Response("<sksbbh/>\n" + kSuccessTail));
   EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_CloseApp\n");
 }
 
 TEST_F(SksbxxcxTest, OverLongPinTouchesNoDevice) {
-  EXPECT_EQ(zv::test::Call(Request("SKSBXXCX", "<sksbkl>123456789</sksbkl>")),
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBXXCX", "<sksbkl>123456789</sksbkl>")),
             Failure("01000001", "税控设备口令长度错误"));
   EXPECT_EQ(Journal(), "");
 }
 
 TEST_F(SksbxxcxTest, WrongPinReportsTheDeviceStatusAndTheRetriesLeft) {
-  const std::string response = zv::test::Call(Request("SKSBXXCX", "<sksbkl>11111111</sksbkl>"));
+  const std::string response = zv::test::Call(HandlerRequest("SKSBXXCX", "<sksbkl>11111111</sksbkl>"));
   // The device reports a wrong PIN with the status word 0xD1Cn, n the retries left.
   EXPECT_EQ(response, Failure("00001006", "税控设备密码错误 盘错误代码:09D1C4 盘错误信息:口令输入错误，剩余4次输入机会"));
   EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_GetLastErr\n");
@@ -112,7 +106,7 @@ TEST_F(SksbxxcxTest, AFailureAtEachOpeningStepStopsWithoutClosing) {
     SCOPED_TRACE(c.function);
     SetUp();
     emu().FailNext(c.function, c.result, c.status);
-    const std::string response = zv::test::Call(Request("SKSBXXCX", "<sksbkl>88888888</sksbkl>"));
+    const std::string response = zv::test::Call(HandlerRequest("SKSBXXCX", "<sksbkl>88888888</sksbkl>"));
     if (c.message) {
       EXPECT_EQ(response, Failure(c.returncode, c.message));
     } else {
@@ -127,11 +121,9 @@ TEST_F(SksbxxcxTest, AFailureAtEachOpeningStepStopsWithoutClosing) {
 class SksbjcTest : public DeviceFixture {};
 
 TEST_F(SksbjcTest, AlwaysSucceedsWithAnEmptyDeviceNumberAndNoDeviceCall) {
-  const std::string want = std::string(kHead) +
-                           "<business comment=\"税控设备检测\" id=\"SKSBJC\">\n<body>\n<output>\n<sksbbh/>\n" +
-                           kSuccessTail + "</output>\n</body>\n</business>\n";
-  EXPECT_EQ(zv::test::Call(Request("SKSBJC", "<sksblx>1</sksblx>")), want);
-  EXPECT_EQ(zv::test::Call(Request("sksbjc", "")), want);
+  const std::string want = HandlerResponse("SKSBJC", "税控设备检测", "<sksbbh/>\n" + kSuccessTail);
+  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBJC", "<sksblx>1</sksblx>")), want);
+  EXPECT_EQ(zv::test::Call(HandlerRequest("sksbjc", "")), want);
   EXPECT_EQ(Journal(), "");
 }
 

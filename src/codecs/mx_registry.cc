@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "codecs/mx_escfp.h"
+#include "codecs/mx_jdcfp.h"
+#include "codecs/mx_jsfp.h"
 #include "codecs/mx_zzs.h"
 
 namespace zv {
@@ -10,6 +13,9 @@ namespace {
 // One row per invoice type the library serves.
 const MxFunctionEntry kMxFunctions[] = {
     {"026", &CreateMx<ZV_MxDzfp>},
+    {"025", &CreateMx<ZV_MxJsfp>},
+    {"006", &CreateMx<ZV_MxEscfp>},
+    {"005", &CreateMx<ZV_MxJdcfp>},
     {"007", &CreateMx<ZV_MxPtfp>},
     {"004", &CreateMx<ZV_MxZyfp>},
 };

@@ -1,0 +1,314 @@
+#include "codecs/mx_escfp.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "codecs/mx_messages.h"
+#include "codecs/mx_record.h"
+#include "util/convert.h"
+#include "util/crt.h"
+#include "util/xml_document.h"
+
+namespace zv {
+namespace {
+
+using E = ZV_MxEscfp;
+using Text = std::string ZV_MxEscfp::*;
+
+constexpr size_t kVinBytes = 40;          // clsbh, fixed width at the start of the body
+constexpr size_t kTrailingEmptyTexts = 8;
+constexpr size_t kSkmChars = 20;          // behind one filler byte the record keeps unread
+constexpr size_t kKprqDigits = 8, kKpsjDigits = 6, kSksbbhDigits = 12;
+
+struct Element {
+  const char* name;
+  Text field;
+};
+
+// The request's invoice fields after fpdm, fphm and kplx, in the order they are looked up.
+// cjhj, the vehicle price, is kept in the shared total hjje that the void checks read.
+const Element kRequestElements[] = {
+    {"ptlx", &E::ptlx},         {"ptxh", &E::ptxh},
+    {"gfmc", &E::gfmc},         {"gfdm", &E::gfdm},
+    {"gfdz", &E::gfdz},         {"gfdh", &E::gfdh},
+    {"kpflx", &E::kpflx},       {"xfmc", &E::xfmc},
+    {"xfdm", &E::xfdm},         {"xfdz", &E::xfdz},
+    {"xfdh", &E::xfdh},         {"cpzh", &E::cpzh},
+    {"djzh", &E::djzh},         {"cllx", &E::cllx},
+    {"clsbh", &E::clsbh},       {"cpxh", &E::cpxh},
+    {"zrdclglsmc", &E::zrdclglsmc}, {"jypmdwmc", &E::jypmdwmc},
+    {"jypmdwdz", &E::jypmdwdz}, {"jypmdwsbh", &E::jypmdwsbh},
+    {"jypmdwyhzh", &E::jypmdwyhzh}, {"jypmdwdh", &E::jypmdwdh},
+    {"escscmc", &E::escscmc},   {"escscsbh", &E::escscsbh},
+    {"escscdz", &E::escscdz},   {"escscyhzh", &E::escscyhzh},
+    {"escscdh", &E::escscdh},   {"cjhj", &E::hjje},
+    {"hjse", &E::hjse},         {"kpr", &E::kpr},
+    {"bz", &E::bz},             {"cgswspzhm", &E::cgswspzhm},
+    {"kpbs", &E::kpbs},         {"zzsbz", &E::zzsbz},
+    {"ykfpdm", &E::ykfpdm},     {"ykfphm", &E::ykfphm},
+    {"ykpxse", &E::ykpxse},     {"ykpsl", &E::ykpsl},
+    {"ykpse", &E::ykpse},       {"kjwspzbs", &E::kjwspzbs},
+    {"zzswspzhm", &E::zzswspzhm}, {"wspzxse", &E::wspzxse},
+    {"wspzsl", &E::wspzsl},     {"wspzse", &E::wspzse},
+    {"bmbbbh", &E::bmbbbh},     {"spbm", &E::spbm},
+    {"zxbm", &E::zxbm},         {"yhzcbs", &E::yhzcbs},
+    {"slbs", &E::slbs},         {"zzstsgl", &E::zzstsgl},
+    {"yfpdm", &E::yfpdm},       {"yfphm", &E::yfphm},
+    {"qmcs", &E::qmcs},
+};
+
+// The 50 length-prefixed texts of the body, after clsbh. The two null rows are written empty
+// and stepped over on reading, whatever length a stored record gives them.
+const Text kBodyTexts[] = {
+    &E::gfmc,      &E::gfdm,     &E::gfdz,      &E::gfdh,       &E::kpflx,      &E::xfmc,
+    &E::xfdm,      &E::xfdz,     &E::xfdh,      &E::cpzh,       &E::djzh,       &E::cllx,
+    &E::cpxh,      &E::zrdclglsmc, &E::jypmdwmc, &E::jypmdwdz,  &E::jypmdwsbh,  &E::jypmdwyhzh,
+    &E::jypmdwdh,  &E::escscmc,  &E::escscsbh,  &E::escscdz,    &E::escscyhzh,  &E::escscdh,
+    &E::kpr,       &E::bz,       &E::swjgmc,    &E::cgswspzhm,  &E::kpbs,       &E::zzsbz,
+    &E::ykfpdm,    &E::ykfphm,   &E::ykpxse,    &E::ykpsl,      &E::ykpse,      &E::kjwspzbs,
+    &E::zzswspzhm, &E::wspzxse,  &E::wspzsl,    &E::wspzse,     nullptr,        nullptr,
+    &E::bmbbbh,    &E::spbm,     &E::zxbm,      &E::yhzcbs,     &E::slbs,       &E::zzstsgl,
+    &E::ptlx,      &E::ptxh,
+};
+static_assert(std::size(kBodyTexts) == 50, "the body carries 50 length-prefixed texts");
+
+// The parties and the vehicle as they are signed, between sksbbh and the price.
+const Text kSignedTexts[] = {
+    &E::gfmc,     &E::gfdm,      &E::gfdz,     &E::gfdh,      &E::xfmc,     &E::xfdm,
+    &E::xfdz,     &E::xfdh,      &E::cpzh,     &E::djzh,      &E::cllx,     &E::clsbh,
+    &E::cpxh,     &E::zrdclglsmc, &E::jypmdwmc, &E::jypmdwdz, &E::jypmdwsbh, &E::jypmdwyhzh,
+    &E::jypmdwdh, &E::escscmc,   &E::escscsbh, &E::escscdz,   &E::escscyhzh, &E::escscdh,
+};
+
+// The query group after fpdm, fphm, fpzt, ptlx, ptxh and scbz. The market's address comes
+// before its tax number here, unlike in the request.
+const Element kGroupElements[] = {
+    {"kprq", &E::kprq},           {"kpsj", &E::kpsj},
+    {"sksbbh", &E::sksbbh},       {"skm", &E::skm},
+    {"gfmc", &E::gfmc},           {"gfdm", &E::gfdm},
+    {"gfdz", &E::gfdz},           {"gfdh", &E::gfdh},
+    {"kpflx", &E::kpflx},         {"xfmc", &E::xfmc},
+    {"xfdm", &E::xfdm},           {"xfdz", &E::xfdz},
+    {"xfdh", &E::xfdh},           {"cpzh", &E::cpzh},
+    {"djzh", &E::djzh},           {"cllx", &E::cllx},
+    {"clsbh", &E::clsbh},         {"cpxh", &E::cpxh},
+    {"zrdclglsmc", &E::zrdclglsmc}, {"jypmdwmc", &E::jypmdwmc},
+    {"jypmdwdz", &E::jypmdwdz},   {"jypmdwsbh", &E::jypmdwsbh},
+    {"jypmdwyhzh", &E::jypmdwyhzh}, {"jypmdwdh", &E::jypmdwdh},
+    {"escscmc", &E::escscmc},     {"escscdz", &E::escscdz},
+    {"escscsbh", &E::escscsbh},   {"escscyhzh", &E::escscyhzh},
+    {"escscdh", &E::escscdh},     {"cjhj", &E::hjje},
+    {"hjse", &E::hjse},           {"kpr", &E::kpr},
+    {"bz", &E::bz},               {"cgswspzhm", &E::cgswspzhm},
+    {"kpbs", &E::kpbs},           {"zzsbz", &E::zzsbz},
+    {"ykfpdm", &E::ykfpdm},       {"ykfphm", &E::ykfphm},
+    {"ykpxse", &E::ykpxse},       {"ykpsl", &E::ykpsl},
+    {"ykpse", &E::ykpse},         {"kjwspzbs", &E::kjwspzbs},
+    {"zzswspzhm", &E::zzswspzhm}, {"wspzxse", &E::wspzxse},
+    {"wspzsl", &E::wspzsl},       {"wspzse", &E::wspzse},
+    {"bmbbbh", &E::bmbbbh},       {"spbm", &E::spbm},
+    {"zxbm", &E::zxbm},           {"yhzcbs", &E::yhzcbs},
+    {"slbs", &E::slbs},           {"zzstsgl", &E::zzstsgl},
+    {"yfpdm", &E::yfpdm},         {"yfphm", &E::yfphm},
+    {"zfrq", &E::zfrq},           {"zfr", &E::zfr},
+    {"qmcs", &E::qmcs},           {"qmz", &E::qmz},
+    {"ykfsje", &E::ykfsje},
+};
+
+// A field keeps its value when the request leaves its element out.
+void ReadText(XmlDocument& doc, const char* name, std::string& field) {
+  if (doc.FindNextElement(name)) field = doc.GetElementText();
+}
+
+bool HasWidth(const std::string& digits, size_t width) {
+  return width > 0 && digits.size() == width;
+}
+
+}  // namespace
+
+ZV_MxEscfp::ZV_MxEscfp() { fplxdm = GetFplxdm(); }
+
+ZV_MxEscfp::~ZV_MxEscfp() { ResetRecord(); }
+
+void ZV_MxEscfp::ResetRecord() {
+  RecordLength = 0;
+  Xh = 0;
+}
+
+// ---- request
+
+int64_t ZV_MxEscfp::ParseInputXml(XmlDocument& doc) {
+  SetResult(0);
+  ReadText(doc, "fpdm", fpdm);
+  ReadText(doc, "fphm", fphm);
+  ReadText(doc, "kplx", kplx);
+  KplxValue = CrtAtoi(kplx.c_str());
+  for (const Element& e : kRequestElements) ReadText(doc, e.name, this->*(e.field));
+  // The issuer's tax number, which issuing checks against the device, is that of the firm
+  // that issues: the dealer or auction firm (1, 2) or the used-car market (3).
+  const int issuer = CrtAtoi(kpflx.c_str());
+  if (issuer == 1 || issuer == 2) xhdwsbh = jypmdwsbh;
+  if (issuer == 3) xhdwsbh = escscsbh;
+  return 0;
+}
+
+int64_t ZV_MxEscfp::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
+
+// Used-car invoices carry no tax rates: there is nothing to total, and nothing is read.
+int64_t ZV_MxEscfp::CountTaxRates(const char* record) { return SetResult(IgnoreInput(record)); }
+
+// ---- device record
+
+// The record goes to the device in the form its reader gives back: written once from the
+// request, read back (trimmed texts, the vehicle number cut to its field, amounts at their
+// stored precision), written again from that. The stored record then yields the signed text.
+int64_t ZV_MxEscfp::BuildDeviceInvoice(std::string& out) {
+  std::string body;
+  int64_t code = CheckLayoutWidths();
+  if (!code) code = WriteRecord(body);
+  if (!code) code = TakeStoredForm(body);
+  if (!code) code = WriteRecord(body);
+  if (code) {
+    out.clear();
+    return SetResult(code);
+  }
+  out = std::move(body);
+  return SetResult(0);
+}
+
+// Dates, times, the device number and the invoice's code and number (and for a red invoice
+// those of the invoice it reverses) are written digit for digit; one of another width would
+// move every later field of the record.
+int64_t ZV_MxEscfp::CheckLayoutWidths() const {
+  const size_t codeWidth = CodeDigits > 0 ? static_cast<size_t>(CodeDigits) : 0;
+  const size_t numberWidth = NumberDigits > 0 ? static_cast<size_t>(NumberDigits) : 0;
+  if (!HasWidth(kprq, kKprqDigits) || !HasWidth(kpsj, kKpsjDigits) ||
+      !HasWidth(sksbbh, kSksbbhDigits))
+    return kMxRecordFieldRefused;
+  if (!HasWidth(fpdm, codeWidth) || !HasWidth(fphm, numberWidth)) return kMxRecordFieldRefused;
+  if (KplxValue == 1 && (!HasWidth(yfpdm, codeWidth) || !HasWidth(yfphm, numberWidth)))
+    return kMxRecordFieldRefused;
+  return 0;
+}
+
+int64_t ZV_MxEscfp::WriteRecord(std::string& out) {
+  out.clear();
+  RecordWriter writer(out);
+  RecordHeaderSlots slots;
+  slots.Amount22 = hjje;
+  slots.Amount34 = hjse;
+  slots.Text70 = xfdm;
+  slots.Text110 = gfdm;
+  slots.Text150 = xhdwsbh;
+  WriteRecordHeader(writer, slots, "0000");
+  writer.FixedText(clsbh, static_cast<int>(kVinBytes));
+  for (Text text : kBodyTexts) writer.LengthText(text ? this->*text : std::string());
+  writer.Raw(std::string(2 * kTrailingEmptyTexts, '0'));
+  return writer.Error();
+}
+
+// The signature made at issuing is verified later against the text rebuilt from the stored
+// record, so the codec takes its fields back from the record it has just written. A record
+// that its own reader cannot read back has a field the request could not fill.
+int64_t ZV_MxEscfp::TakeStoredForm(const std::string& body) {
+  const size_t trailerChars = 2 + kSkmChars;
+  char lead[16];
+  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
+                static_cast<unsigned>((body.size() + trailerChars) / 2));
+  const std::string record = lead + body + std::string(trailerChars, '0');
+  const std::string keptSkm = skm, keptQmz = qmz, keptYfpdm = yfpdm, keptYfphm = yfphm;
+  const uint8_t keptStatus = StatusByte;
+  const int keptLength = RecordLength;
+
+  RecordReader reader(record.c_str());
+  int64_t code = ReadRecordBody(reader);
+  if (!code) code = FinishRecord(reader, false);
+
+  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
+  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
+  if (KplxValue == 1) {
+    yfpdm = keptYfpdm;
+    yfphm = keptYfphm;
+  }
+  skm = keptSkm;
+  qmz = keptQmz;
+  StatusByte = keptStatus;
+  RecordLength = keptLength;
+  return code;
+}
+
+int64_t ZV_MxEscfp::ParseDeviceInvoice(const char* record) {
+  RecordReader reader(record);
+  int64_t code = ReadRecordBody(reader);
+  if (!code) code = FinishRecord(reader, true);
+  return SetResult(code);
+}
+
+int64_t ZV_MxEscfp::ReadRecordBody(RecordReader& reader) {
+  RecordHeaderSlots slots;
+  if (int64_t code = ReadRecordHeader(reader, slots)) return code;
+  // The seller's and buyer's codes at 70 and 110 are read from the body instead.
+  hjje = slots.Amount22;
+  hjse = slots.Amount34;
+  xhdwsbh = slots.Text150;
+  if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
+
+  std::string vin = reader.FixedText(kVinBytes);
+  if (reader.Failed()) return kMxRecordLength;
+  clsbh = std::move(vin);
+  for (Text text : kBodyTexts) {
+    if (!text) {
+      reader.SkipLengthText();
+      continue;
+    }
+    std::string value = reader.LengthText();
+    if (reader.Failed()) return kMxRecordLength;
+    this->*text = std::move(value);
+  }
+  for (size_t i = 0; i < kTrailingEmptyTexts; ++i) reader.SkipLengthText();
+  reader.Skip(2);  // the device's filler byte before skm
+  std::string taxCode = reader.Digits(kSkmChars);
+  if (reader.Failed()) return kMxRecordLength;
+  skm = std::move(taxCode);
+  return 0;
+}
+
+// ---- signed text and query group
+
+int64_t ZV_MxEscfp::BuildSignData(std::string& out) {
+  out = Number12To10(fpdm);
+  for (const std::string* text : {&fphm, &kprq, &skm, &sksbbh}) out += *text;
+  for (Text text : kSignedTexts) out += this->*text;
+  out += FormatDecimals(hjje, 2);
+  out += kpr;
+  out += bz;
+  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty, and
+  // verification must rebuild the text signed at issuing.
+  std::string reversed = yfpdm;
+  if (!IsZeroText(reversed)) {
+    out += Number12To10(yfpdm);
+    out += yfphm;
+  }
+  out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
+  return SetResult(0);
+}
+
+int64_t ZV_MxEscfp::BuildGroupXml(std::string& out) {
+  if (Xh == 0) return SetResult(kMxNoSequence);
+  XmlDocument doc;
+  doc.AddElement("group");
+  doc.SetAttributeAt(doc.CurrentElement(), "xh", std::to_string(Xh).c_str());
+  doc.EnterElement();
+  doc.AddElement("fpdm", fpdm.c_str());
+  doc.AddElement("fphm", fphm.c_str());
+  doc.AddElement("fpzt", std::to_string(StatusByte & 0x7f).c_str());
+  doc.AddElement("ptlx", ptlx.c_str());
+  doc.AddElement("ptxh", ptxh.c_str());
+  doc.AddElement("scbz", std::to_string(StatusByte >> 7).c_str());
+  for (const Element& e : kGroupElements) doc.AddElement(e.name, (this->*(e.field)).c_str());
+  doc.LeaveElement();
+  out += doc.GetDocumentText();
+  return SetResult(0);
+}
+
+}  // namespace zv

@@ -1,0 +1,335 @@
+#include "codecs/mx_jdcfp.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "codecs/mx_messages.h"
+#include "codecs/mx_record.h"
+#include "util/convert.h"
+#include "util/crt.h"
+#include "util/xml_document.h"
+
+namespace zv {
+namespace {
+
+using J = ZV_MxJdcfp;
+
+constexpr size_t kSkmChars = 190;  // the device's tax-control code, right after the body
+// Body offsets: buyer's tax number (22 bytes), jshj again (5 bytes), zzsse (5), zzssl (1),
+// cjhm (23), then the length-prefixed texts.
+constexpr int kBuyerTaxNumberBytes = 22;
+constexpr size_t kBodyAmountChars = 10;
+constexpr size_t kRateChars = 2;
+constexpr int kVinBytes = 23;
+constexpr int kClosingEmptyTexts = 8;
+
+bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
+
+// How one of the 32 length-prefixed texts of the body travels between codec and record.
+enum class TextRole {
+  kField,      // written from and read into the field
+  kEmpty,      // written empty, stepped over on reading
+  kWriteOnly,  // written from the field, stepped over on reading (the seller's name again)
+};
+
+struct RecordText {
+  TextRole role;
+  std::string J::*field;
+};
+
+const RecordText kRecordTexts[] = {
+    {TextRole::kField, &J::ghdwmc},     {TextRole::kField, &J::scqymc},
+    {TextRole::kField, &J::cllx},       {TextRole::kField, &J::cpxh},
+    {TextRole::kField, &J::cd},         {TextRole::kField, &J::hgzh},
+    {TextRole::kField, &J::jkzmsh},     {TextRole::kField, &J::sjdh},
+    {TextRole::kField, &J::fdjhm},      {TextRole::kField, &J::xhdwmc},
+    {TextRole::kField, &J::dh},         {TextRole::kField, &J::zh},
+    {TextRole::kField, &J::dz},         {TextRole::kField, &J::khyh},
+    {TextRole::kWriteOnly, &J::xhdwmc}, {TextRole::kField, &J::swjgmc},
+    {TextRole::kField, &J::dw},         {TextRole::kField, &J::xcrs},
+    {TextRole::kField, &J::bz},         {TextRole::kField, &J::kpr},
+    {TextRole::kField, &J::sfzhm},      {TextRole::kField, &J::wspzhm},
+    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
+    {TextRole::kField, &J::bmbbbh},     {TextRole::kField, &J::spbm},
+    {TextRole::kField, &J::zxbm},       {TextRole::kField, &J::yhzcbs},
+    {TextRole::kField, &J::slbs},       {TextRole::kField, &J::zzstsgl},
+    {TextRole::kField, &J::ptlx},       {TextRole::kField, &J::ptxh},
+};
+static_assert(std::size(kRecordTexts) == 32, "the body carries 32 texts after its fixed part");
+
+struct NamedField {
+  const char* name;
+  std::string J::*field;
+};
+
+// The issuing request's elements in the order they are looked up.
+const NamedField kRequestElements[] = {
+    {"fpdm", &J::fpdm},     {"fphm", &J::fphm},       {"kplx", &J::kplx},
+    {"ptlx", &J::ptlx},     {"ptxh", &J::ptxh},       {"ghfmc", &J::ghdwmc},
+    {"sfzhm", &J::sfzhm},   {"ghfsbh", &J::ghdwsbh},  {"scqymc", &J::scqymc},
+    {"cllx", &J::cllx},     {"cpxh", &J::cpxh},       {"cd", &J::cd},
+    {"hgzh", &J::hgzh},     {"jkzmsh", &J::jkzmsh},   {"sjdh", &J::sjdh},
+    {"fdjhm", &J::fdjhm},   {"cjhm", &J::cjhm},       {"jshj", &J::jshj},
+    {"xhdwmc", &J::xhdwmc}, {"nsrsbh", &J::xhdwsbh},  {"dh", &J::dh},
+    {"zh", &J::zh},         {"dz", &J::dz},           {"khyh", &J::khyh},
+    {"zzssl", &J::zzssl},   {"zzsse", &J::zzsse},     {"bhsj", &J::hjje},
+    {"wspzhm", &J::wspzhm}, {"dw", &J::dw},           {"xcrs", &J::xcrs},
+    {"bmbbbh", &J::bmbbbh}, {"spbm", &J::spbm},       {"zxbm", &J::zxbm},
+    {"yhzcbs", &J::yhzcbs}, {"slbs", &J::slbs},       {"zzstsgl", &J::zzstsgl},
+    {"bz", &J::bz},         {"kpr", &J::kpr},         {"yfpdm", &J::yfpdm},
+    {"yfphm", &J::yfphm},   {"qmcs", &J::qmcs},
+};
+
+// The query group's elements after scbz. The request's sjdh is shown as sjdm: callers read
+// the query under that name.
+const NamedField kGroupElements[] = {
+    {"kprq", &J::kprq},       {"kpsj", &J::kpsj},     {"skm", &J::skm},
+    {"ghfmc", &J::ghdwmc},    {"sfzhm", &J::sfzhm},   {"ghfsbh", &J::ghdwsbh},
+    {"scqymc", &J::scqymc},   {"cllx", &J::cllx},     {"cpxh", &J::cpxh},
+    {"cd", &J::cd},           {"hgzh", &J::hgzh},     {"jkzmsh", &J::jkzmsh},
+    {"sjdm", &J::sjdh},       {"fdjhm", &J::fdjhm},   {"cjhm", &J::cjhm},
+    {"jshj", &J::jshj},       {"xhdwmc", &J::xhdwmc}, {"nsrsbh", &J::xhdwsbh},
+    {"dh", &J::dh},           {"zh", &J::zh},         {"dz", &J::dz},
+    {"khyh", &J::khyh},       {"zzssl", &J::zzssl},   {"zzsse", &J::zzsse},
+    {"swjgdm", &J::swjgdm},   {"swjgmc", &J::swjgmc}, {"bhsj", &J::hjje},
+    {"wspzhm", &J::wspzhm},   {"dw", &J::dw},         {"xcrs", &J::xcrs},
+    {"bmbbbh", &J::bmbbbh},   {"spbm", &J::spbm},     {"zxbm", &J::zxbm},
+    {"yhzcbs", &J::yhzcbs},   {"slbs", &J::slbs},     {"zzstsgl", &J::zzstsgl},
+    {"bz", &J::bz},           {"kpr", &J::kpr},       {"yfpdm", &J::yfpdm},
+    {"yfphm", &J::yfphm},     {"zfrq", &J::zfrq},     {"zfr", &J::zfr},
+    {"qmcs", &J::qmcs},       {"qmz", &J::qmz},       {"ykfsje", &J::ykfsje},
+};
+
+// Assigns a field only while the cursor holds: a failed read leaves the previous value.
+void Take(const RecordReader& reader, std::string& field, std::string value) {
+  if (!reader.Failed()) field = std::move(value);
+}
+
+void AddText(XmlDocument& doc, const char* name, const std::string& text) {
+  doc.AddElement(name, text.c_str());
+}
+
+}  // namespace
+
+ZV_MxJdcfp::ZV_MxJdcfp() { fplxdm = GetFplxdm(); }
+
+ZV_MxJdcfp::~ZV_MxJdcfp() = default;
+
+// ---- request
+
+int64_t ZV_MxJdcfp::ParseInputXml(XmlDocument& doc) {
+  SetResult(0);
+  for (const NamedField& e : kRequestElements) {
+    if (doc.FindNextElement(e.name)) this->*(e.field) = doc.GetElementText();
+  }
+  KplxValue = CrtAtoi(kplx.c_str());
+  return 0;
+}
+
+int64_t ZV_MxJdcfp::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
+
+int64_t ZV_MxJdcfp::CheckInvoice() { return SetResult(NoOperation()); }
+
+void ZV_MxJdcfp::ResetRecord() {
+  RecordLength = 0;
+  Xh = 0;
+}
+
+// ---- device record
+
+// The record goes to the device in the form its reader gives back: written once from the
+// request, read back (trimmed texts, amounts at their stored precision, fixed texts at their
+// width), written again from that. Reading the stored record then yields exactly the fields
+// that were signed.
+int64_t ZV_MxJdcfp::BuildDeviceInvoice(std::string& out) {
+  int64_t code = CheckFieldWidths();
+  std::string body;
+  if (!code) code = WriteRecord(body);
+  if (!code) code = TakeStoredForm(body);
+  if (!code) code = WriteRecord(body);
+  if (code) {
+    out.clear();
+    return SetResult(code);
+  }
+  out = std::move(body);
+  return SetResult(0);
+}
+
+// Dates, times, the device number and the invoice's code and number are written digit for
+// digit; one of another width would move every later field of the record.
+int64_t ZV_MxJdcfp::CheckFieldWidths() const {
+  const auto fits = [](const std::string& digits, int width) {
+    return width > 0 && digits.size() == static_cast<size_t>(width);
+  };
+  if (!fits(kprq, 8) || !fits(kpsj, 6) || !fits(sksbbh, 12)) return kMxRecordFieldRefused;
+  if (!fits(fpdm, CodeDigits) || !fits(fphm, NumberDigits)) return kMxRecordFieldRefused;
+  if (KplxValue == 1 && (!fits(yfpdm, CodeDigits) || !fits(yfphm, NumberDigits)))
+    return kMxRecordFieldRefused;
+  return 0;
+}
+
+int64_t ZV_MxJdcfp::WriteRecord(std::string& out) {
+  out.clear();
+  RecordWriter writer(out);
+  RecordHeaderSlots slots;
+  slots.Amount22 = jshj;
+  slots.Amount34 = hjje;
+  slots.Text70 = xhdwsbh;
+  slots.Text110 = xhdwsbh;
+  slots.Text150 = xhdwsbh;
+  WriteRecordHeader(writer, slots, "0000");
+  writer.FixedText(ghdwsbh, kBuyerTaxNumberBytes);
+  writer.Amount(jshj, 2, kBodyAmountChars);
+  writer.Amount(zzsse, 2, kBodyAmountChars);
+  writer.Amount(zzssl, 2, kRateChars);
+  writer.FixedText(cjhm, kVinBytes);
+  for (const RecordText& text : kRecordTexts) {
+    writer.LengthText(text.role == TextRole::kEmpty ? std::string() : this->*(text.field));
+  }
+  for (int i = 0; i < kClosingEmptyTexts; ++i) writer.LengthText(std::string());
+  return writer.Error();
+}
+
+// The signature made at issuing is verified later against the text rebuilt from the stored
+// record, so the codec takes its fields back from the record it has just written. A record
+// that its own reader cannot read back has a field the request could not fill; it never
+// reaches the device.
+int64_t ZV_MxJdcfp::TakeStoredForm(const std::string& body) {
+  char lead[16];
+  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
+                static_cast<unsigned>((body.size() + kSkmChars) / 2));
+  const std::string record = lead + body + std::string(kSkmChars, '0');
+  const std::string keptSkm = skm, keptQmz = qmz, keptYfpdm = yfpdm, keptYfphm = yfphm;
+  const uint8_t keptStatus = StatusByte;
+  const int keptLength = RecordLength;
+
+  RecordReader reader(record.c_str());
+  int64_t code = ReadRecordBody(reader);
+  if (!code) code = FinishRecord(reader, false);
+
+  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
+  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
+  if (KplxValue == 1) {
+    yfpdm = keptYfpdm;
+    yfphm = keptYfphm;
+  }
+  skm = keptSkm;
+  qmz = keptQmz;
+  StatusByte = keptStatus;
+  RecordLength = keptLength;
+  return code;
+}
+
+int64_t ZV_MxJdcfp::ParseDeviceInvoice(const char* record) {
+  RecordReader reader(record);
+  int64_t code = ReadRecordBody(reader);
+  if (!code) code = FinishRecord(reader, true);
+  return SetResult(code);
+}
+
+int64_t ZV_MxJdcfp::ReadRecordBody(RecordReader& reader) {
+  RecordHeaderSlots slots;
+  if (int64_t code = ReadRecordHeader(reader, slots)) return code;
+  jshj = slots.Amount22;
+  hjje = slots.Amount34;
+  xhdwsbh = slots.Text70;
+  if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
+
+  const bool red = IsRedKind(KplxValue);
+  Take(reader, ghdwsbh, reader.FixedText(kBuyerTaxNumberBytes));
+  reader.Skip(kBodyAmountChars);  // jshj again: the header's is the one read
+  Take(reader, zzsse, reader.Amount(red, 2, kBodyAmountChars));
+  Take(reader, zzssl, reader.Amount(false, 2, kRateChars));
+  Take(reader, cjhm, reader.FixedText(kVinBytes));
+  for (const RecordText& text : kRecordTexts) {
+    if (text.role != TextRole::kField) {
+      reader.SkipLengthText();
+      continue;
+    }
+    std::string value = reader.LengthText();
+    if (reader.Failed()) return kMxRecordLength;
+    this->*(text.field) = std::move(value);
+  }
+  for (int i = 0; i < kClosingEmptyTexts; ++i) reader.SkipLengthText();
+  std::string taxCode = reader.Digits(kSkmChars);
+  if (reader.Failed()) return kMxRecordLength;
+  skm = std::move(taxCode);
+  return 0;
+}
+
+// Reads the header into a codec of its own, so that counting a record changes only the
+// fields that the count itself needs: the kind, the price, the rate and the tax.
+int64_t ZV_MxJdcfp::CountTaxRates(const char* record) {
+  ZV_MxJdcfp scratch;
+  scratch.CodeDigits = CodeDigits;
+  scratch.NumberDigits = NumberDigits;
+  RecordReader reader(record);
+  RecordHeaderSlots slots;
+  int64_t code = scratch.ReadRecordHeader(reader, slots);
+  StatusByte = scratch.StatusByte;
+  KplxValue = scratch.KplxValue;
+  RecordLength = scratch.RecordLength;
+  if (code) return SetResult(code);
+  hjje = slots.Amount34;
+  const bool counted = KplxValue != 2;  // a voided blank paper has no amounts
+  if (counted) ReadRateAndSkipBody(reader);
+  code = scratch.FinishRecord(reader, false);
+  RecordLength = scratch.RecordLength;
+  // Only a record that reads whole is counted: a broken one must not leave half a total.
+  if (!code && counted) AddTaxRateTotal(zzssl, hjje, zzsse, KplxValue);
+  return SetResult(code);
+}
+
+void ZV_MxJdcfp::ReadRateAndSkipBody(RecordReader& reader) {
+  reader.Skip(2 * kBuyerTaxNumberBytes + kBodyAmountChars);
+  Take(reader, zzsse, reader.Amount(IsRedKind(KplxValue), 2, kBodyAmountChars));
+  Take(reader, zzssl, reader.Amount(false, 2, kRateChars));
+  reader.Skip(2 * kVinBytes);
+  for (size_t i = 0; i < std::size(kRecordTexts) + kClosingEmptyTexts; ++i) reader.SkipLengthText();
+  reader.Skip(kSkmChars);
+}
+
+// ---- signed text and query group
+
+int64_t ZV_MxJdcfp::BuildSignData(std::string& out) {
+  out = Number12To10(fpdm);
+  for (const std::string* text : {&fphm, &kprq, &skm, &sksbbh, &ghdwmc, &sfzhm, &ghdwsbh, &cllx,
+                                  &cpxh, &cd, &hgzh, &jkzmsh, &sjdh, &fdjhm, &cjhm})
+    out += *text;
+  out += FormatDecimals(jshj, 2);
+  for (const std::string* text : {&xhdwmc, &xhdwsbh, &dh, &zh, &dz, &khyh}) out += *text;
+  out += FormatDecimals(zzssl, 2);
+  out += FormatDecimals(zzsse, 2);
+  out += swjgmc;
+  out += swjgdm;
+  out += FormatDecimals(hjje, 2);
+  for (const std::string* text : {&wspzhm, &dw, &xcrs, &kpr}) out += *text;
+  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
+  std::string reversed = yfpdm;
+  if (!IsZeroText(reversed)) {
+    out += Number12To10(yfpdm);
+    out += yfphm;
+  }
+  out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
+  return SetResult(0);
+}
+
+int64_t ZV_MxJdcfp::BuildGroupXml(std::string& out) {
+  if (Xh == 0) return SetResult(kMxNoSequence);
+  XmlDocument doc;
+  doc.AddElement("group");
+  doc.SetAttributeAt(doc.CurrentElement(), "xh", std::to_string(Xh).c_str());
+  doc.EnterElement();
+  AddText(doc, "fpdm", fpdm);
+  AddText(doc, "fphm", fphm);
+  AddText(doc, "fpzt", std::to_string(StatusByte & 0x7f));
+  AddText(doc, "ptlx", ptlx);
+  AddText(doc, "ptxh", ptxh);
+  AddText(doc, "scbz", std::to_string(StatusByte >> 7));
+  for (const NamedField& e : kGroupElements) AddText(doc, e.name, this->*(e.field));
+  doc.LeaveElement();
+  out += doc.GetDocumentText();
+  return SetResult(0);
+}
+
+}  // namespace zv
