@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -173,19 +175,6 @@ std::string StoredRecord(const std::string& body, int status, const std::string&
 }
 
 // A record written by hand from the layout tables, with a comment per field.
-std::string LoadFixture(const char* name) {
-  std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::string record, line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    for (char c : line) {
-      if (c != ' ' && c != '\t' && c != '\r') record += c;
-    }
-  }
-  return record;
-}
-
 const char* const kFixtures[] = {"escfp_006_blue.rec", "escfp_006_red.rec", "escfp_006_blank.rec"};
 
 // The signed text of the invoice in escfp_006_blue.rec, field by field.
@@ -281,7 +270,7 @@ TEST(MxEscfpRoad, RedInvoiceWithAnAllZeroReversedCodeKeepsItsDigits) {
 // ---------------------------------------------------------------- hand-written records
 
 TEST(MxEscfpFixture, UploadedPositiveInvoice) {
-  const std::string record = LoadFixture("escfp_006_blue.rec");
+  const std::string record = zvtest::LoadRecordFixture("escfp_006_blue.rec");
   auto codec = MakeReader();
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
   EXPECT_EQ(codec->ErrorMsg, "");
@@ -349,7 +338,7 @@ TEST(MxEscfpFixture, UploadedPositiveInvoice) {
 }
 
 TEST(MxEscfpFixture, UnsignedRedInvoiceEndsAfterItsTaxControlCode) {
-  const std::string record = LoadFixture("escfp_006_red.rec");
+  const std::string record = zvtest::LoadRecordFixture("escfp_006_red.rec");
   auto codec = MakeReader();
   codec->qmz = "previous";
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
@@ -381,7 +370,7 @@ TEST(MxEscfpFixture, UnsignedRedInvoiceEndsAfterItsTaxControlCode) {
 }
 
 TEST(MxEscfpFixture, BlankPaperRecordEndsAfterItsNumber) {
-  const std::string record = LoadFixture("escfp_006_blank.rec");
+  const std::string record = zvtest::LoadRecordFixture("escfp_006_blank.rec");
   auto codec = MakeReader();
   codec->gfmc = "kept";
   codec->skm = "previous";
@@ -414,7 +403,7 @@ TEST(MxEscfpFixture, StatusByteGivesStateUploadFlagAndSigns) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.status);
-    std::string record = LoadFixture("escfp_006_blue.rec");
+    std::string record = zvtest::LoadRecordFixture("escfp_006_blue.rec");
     record.replace(4, 2, c.status);
     auto codec = MakeReader();
     ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
@@ -432,7 +421,7 @@ TEST(MxEscfpFixture, StatusByteGivesStateUploadFlagAndSigns) {
 }
 
 TEST(MxEscfpFixture, ZeroRedAmountsStayUnsigned) {
-  std::string record = LoadFixture("escfp_006_red.rec");
+  std::string record = zvtest::LoadRecordFixture("escfp_006_red.rec");
   record.replace(22, 24, std::string(24, '0'));
   auto codec = MakeReader();
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
@@ -443,7 +432,7 @@ TEST(MxEscfpFixture, ZeroRedAmountsStayUnsigned) {
 // ---------------------------------------------------------------- reader
 
 TEST(MxEscfpReader, TrailerAndLeadingChecks) {
-  const std::string blue = LoadFixture("escfp_006_blue.rec");
+  const std::string blue = zvtest::LoadRecordFixture("escfp_006_blue.rec");
   const std::string unsignedBlue = blue.substr(0, blue.size() - 16);
   // The body length once more, for the record without its signature.
   char shortLength[9];
@@ -488,7 +477,7 @@ TEST(MxEscfpReader, TrailerAndLeadingChecks) {
 }
 
 TEST(MxEscfpReader, BodyLengthBeyondTheTextSetsOnlyTheLeadingFields) {
-  std::string record = LoadFixture("escfp_006_blue.rec");
+  std::string record = zvtest::LoadRecordFixture("escfp_006_blue.rec");
   record.replace(6, 8, "00000292");  // one byte more than the text holds
   auto codec = MakeReader();
   EXPECT_EQ(codec->ParseDeviceInvoice(record.c_str()), kMxRecordLength);
@@ -499,8 +488,8 @@ TEST(MxEscfpReader, BodyLengthBeyondTheTextSetsOnlyTheLeadingFields) {
 }
 
 TEST(MxEscfpReader, RecordsFollowOneAnother) {
-  const std::string all = LoadFixture("escfp_006_blue.rec") + LoadFixture("escfp_006_blank.rec") +
-                          LoadFixture("escfp_006_red.rec");
+  const std::string all = zvtest::LoadRecordFixture("escfp_006_blue.rec") + zvtest::LoadRecordFixture("escfp_006_blank.rec") +
+                          zvtest::LoadRecordFixture("escfp_006_red.rec");
   auto codec = MakeReader();
   size_t at = 0;
   std::vector<std::string> numbers;
@@ -515,7 +504,7 @@ TEST(MxEscfpReader, RecordsFollowOneAnother) {
 }
 
 TEST(MxEscfpReader, LengthPrefixBeyondTheRecordIsALengthError) {
-  std::string record = LoadFixture("escfp_006_blue.rec");
+  std::string record = zvtest::LoadRecordFixture("escfp_006_blue.rec");
   ASSERT_EQ(record.substr(1266, 2), "03");  // ptxh, the last length-prefixed text
   record.replace(1266, 2, "FF");
   auto codec = MakeReader();
@@ -529,7 +518,7 @@ TEST(MxEscfpReader, LengthPrefixBeyondTheRecordIsALengthError) {
 TEST(MxEscfpReader, SurvivesEveryTruncation) {
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
-    const std::string record = LoadFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t n = 0; n < record.size(); ++n) {
       const std::string cut = record.substr(0, n);
       auto codec = MakeReader();
@@ -541,7 +530,7 @@ TEST(MxEscfpReader, SurvivesEveryTruncation) {
 TEST(MxEscfpReader, SurvivesByteMutations) {
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
-    const std::string record = LoadFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t i = 0; i < record.size(); ++i) {
       for (char replacement : {'0', 'f', 'F', '8', '-', ' ', 'z', '\x81'}) {
         std::string mutated = record;
@@ -649,7 +638,7 @@ TEST(MxEscfpWriter, LayoutOfAPositiveInvoice) {
   EXPECT_NE(body.find("0131" "035a5a39" "00" "00" "063130302e3030"), std::string::npos);
   EXPECT_EQ(body.substr(body.size() - 28), "0131" "03503031" "0000000000000000");
   // Writer and reader agree: the hand-written record of this invoice is this body.
-  const std::string fixture = LoadFixture("escfp_006_blue.rec");
+  const std::string fixture = zvtest::LoadRecordFixture("escfp_006_blue.rec");
   std::string expected = fixture.substr(14, fixture.size() - 14 - 2 - 20 - 16);
   expected.replace(282 - 14, 4, "0768");          // the device writes the signature's length
   EXPECT_EQ(body, expected);
@@ -755,7 +744,7 @@ TEST(MxEscfpSign, TextsGoInAsTheFieldsHoldThem) {
 
 TEST(MxEscfpGroup, NeedsItsSequenceNumber) {
   auto codec = MakeReader();
-  ASSERT_EQ(codec->ParseDeviceInvoice(LoadFixture("escfp_006_blue.rec").c_str()), 0);
+  ASSERT_EQ(codec->ParseDeviceInvoice(zvtest::LoadRecordFixture("escfp_006_blue.rec").c_str()), 0);
   std::string out = "kept";
   EXPECT_EQ(codec->BuildGroupXml(out), kMxNoSequence);
   EXPECT_EQ(codec->ErrorMsg, MxMessageText(kMxNoSequence));
@@ -786,7 +775,7 @@ TEST(MxEscfpCodec, FreshCodecAndItsIdleSlots) {
   EXPECT_EQ(codec->gfmc, "");
 
   // Used-car invoices carry no tax rates: counting reads nothing and moves nothing.
-  const std::string record = LoadFixture("escfp_006_blue.rec");
+  const std::string record = zvtest::LoadRecordFixture("escfp_006_blue.rec");
   codec->CodeDigits = kCodeDigits;
   codec->NumberDigits = kNumberDigits;
   codec->RecordLength = 5;
@@ -802,7 +791,7 @@ TEST(MxEscfpCodec, FreshCodecAndItsIdleSlots) {
 
 TEST(MxEscfpCodec, VoidChecksTakeThePriceFromTheRecord) {
   auto codec = MakeReader();
-  ASSERT_EQ(codec->ParseDeviceInvoice(LoadFixture("escfp_006_blue.rec").c_str()), 0);
+  ASSERT_EQ(codec->ParseDeviceInvoice(zvtest::LoadRecordFixture("escfp_006_blue.rec").c_str()), 0);
   codec->SetZfrqZfr("20241215", "王五");
   codec->SetLastDeclareTime("20241101000000");
   EXPECT_EQ(codec->CheckBlankout("56000", "20241101"), 0);

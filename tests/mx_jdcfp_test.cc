@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -28,21 +30,6 @@ const char kRedQmz[] = "MEQCIGZpeHR1cmUtc2lnbmF0dXJlMDE=";
 constexpr int kCodeDigits = 12;
 constexpr int kNumberDigits = 8;
 constexpr size_t kSkmChars = 190;
-
-// A record written by hand from the layout tables, with a comment per field. Read here rather
-// than through the test-support library, so that these tests also run in the Windows build.
-std::string LoadRecordFixture(const char* name) {
-  std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::string record, line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    for (char c : line) {
-      if (c != ' ' && c != '\t' && c != '\r') record += c;
-    }
-  }
-  return record;
-}
 
 std::unique_ptr<ZV_MxJdcfp> MakeCodec() {
   return std::unique_ptr<ZV_MxJdcfp>(dynamic_cast<ZV_MxJdcfp*>(CreateMxFunction("005")));
@@ -232,7 +219,7 @@ TEST(MxJdcfpRoad, RedInvoiceWithAnAllZeroReversedCodeKeepsItsDigits) {
 // ---------------------------------------------------------------- hand-written records
 
 TEST(MxJdcfpFixture, RedInvoiceReadsFieldByField) {
-  const std::string record = LoadRecordFixture("jdcfp_005_red.rec");
+  const std::string record = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   auto codec = MakeReader();
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
   EXPECT_EQ(codec->RecordLength, static_cast<int>(record.size()));
@@ -297,7 +284,7 @@ TEST(MxJdcfpFixture, RedInvoiceReadsFieldByField) {
 
 TEST(MxJdcfpFixture, RedInvoiceSignTextAndGroup) {
   auto codec = MakeReader();
-  ASSERT_EQ(codec->ParseDeviceInvoice(LoadRecordFixture("jdcfp_005_red.rec").c_str()), 0);
+  ASSERT_EQ(codec->ParseDeviceInvoice(zvtest::LoadRecordFixture("jdcfp_005_red.rec").c_str()), 0);
   std::string sign = "replaced";
   ASSERT_EQ(codec->BuildSignData(sign), 0);
   EXPECT_EQ(sign,
@@ -337,7 +324,7 @@ TEST(MxJdcfpFixture, RedInvoiceSignTextAndGroup) {
 // The fixture holds every field as the issuing writes it, so writing what was read gives its
 // bytes back: from the issue date to the end of the body, with the writer's signature width.
 TEST(MxJdcfpFixture, RedInvoiceWrittenAgainGivesItsBytes) {
-  const std::string record = LoadRecordFixture("jdcfp_005_red.rec");
+  const std::string record = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   auto codec = MakeReader();
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
   std::string expected = record.substr(14, record.size() - 14 - kSkmChars - 32);
@@ -348,7 +335,7 @@ TEST(MxJdcfpFixture, RedInvoiceWrittenAgainGivesItsBytes) {
 }
 
 TEST(MxJdcfpFixture, UploadedInvoiceWithoutSignatureStepsOverWhatItDoesNotRead) {
-  const std::string record = LoadRecordFixture("jdcfp_005_uploaded.rec");
+  const std::string record = zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec");
   auto codec = MakeReader();
   codec->qmz = "previous";
   codec->yfpdm = "kept?";
@@ -404,7 +391,7 @@ TEST(MxJdcfpFixture, KindDecidesTheVoidFlagAndTheSigns) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.status);
-    std::string record = LoadRecordFixture("jdcfp_005_uploaded.rec");
+    std::string record = zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec");
     record.replace(4, 2, c.status);
     auto codec = MakeReader();
     ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
@@ -418,7 +405,7 @@ TEST(MxJdcfpFixture, KindDecidesTheVoidFlagAndTheSigns) {
 }
 
 TEST(MxJdcfpFixture, ZeroAmountsOfARedInvoiceStayUnsigned) {
-  std::string record = LoadRecordFixture("jdcfp_005_red.rec");
+  std::string record = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   record.replace(22, 12, "000000000000");  // jshj
   record.replace(384, 10, "0000000000");   // zzsse
   record.replace(394, 2, "00");            // zzssl
@@ -436,7 +423,7 @@ TEST(MxJdcfpFixture, ZeroAmountsOfARedInvoiceStayUnsigned) {
 }
 
 TEST(MxJdcfpFixture, BlankPaperRecordEndsAfterItsNumber) {
-  const std::string record = LoadRecordFixture("jdcfp_005_blank.rec");
+  const std::string record = zvtest::LoadRecordFixture("jdcfp_005_blank.rec");
   auto codec = MakeReader();
   codec->ghdwmc = "kept";
   codec->skm = "previous";
@@ -458,9 +445,9 @@ TEST(MxJdcfpFixture, BlankPaperRecordEndsAfterItsNumber) {
 // ---------------------------------------------------------------- reader
 
 TEST(MxJdcfpReader, RecordsFollowOneAnother) {
-  const std::string all = LoadRecordFixture("jdcfp_005_red.rec") +
-                          LoadRecordFixture("jdcfp_005_blank.rec") +
-                          LoadRecordFixture("jdcfp_005_uploaded.rec");
+  const std::string all = zvtest::LoadRecordFixture("jdcfp_005_red.rec") +
+                          zvtest::LoadRecordFixture("jdcfp_005_blank.rec") +
+                          zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec");
   auto codec = MakeReader();
   size_t at = 0;
   std::vector<std::string> numbers;
@@ -474,7 +461,7 @@ TEST(MxJdcfpReader, RecordsFollowOneAnother) {
 }
 
 TEST(MxJdcfpReader, TrailerAndLeadingChecks) {
-  const std::string red = LoadRecordFixture("jdcfp_005_red.rec");
+  const std::string red = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   const std::string unsignedRed = red.substr(0, red.size() - 32);
   std::string shortSignature = red.substr(0, red.size() - 2);
   const struct {
@@ -515,7 +502,7 @@ TEST(MxJdcfpReader, TrailerAndLeadingChecks) {
 }
 
 TEST(MxJdcfpReader, LengthClaimBeyondTheTextSetsOnlyTheLeadingFields) {
-  std::string record = LoadRecordFixture("jdcfp_005_red.rec");
+  std::string record = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   record.replace(6, 8, "00000283");
   auto codec = MakeReader();
   EXPECT_EQ(codec->ParseDeviceInvoice(record.c_str()), kMxRecordLength);
@@ -528,7 +515,7 @@ TEST(MxJdcfpReader, LengthClaimBeyondTheTextSetsOnlyTheLeadingFields) {
 TEST(MxJdcfpReader, SurvivesEveryTruncation) {
   for (const char* name : {"jdcfp_005_red.rec", "jdcfp_005_uploaded.rec", "jdcfp_005_blank.rec"}) {
     SCOPED_TRACE(name);
-    const std::string record = LoadRecordFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t n = 0; n < record.size(); ++n) {
       const std::string cut = record.substr(0, n);
       auto codec = MakeReader();
@@ -542,7 +529,7 @@ TEST(MxJdcfpReader, SurvivesEveryTruncation) {
 TEST(MxJdcfpReader, SurvivesByteMutations) {
   for (const char* name : {"jdcfp_005_red.rec", "jdcfp_005_uploaded.rec", "jdcfp_005_blank.rec"}) {
     SCOPED_TRACE(name);
-    const std::string record = LoadRecordFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t i = 0; i < record.size(); ++i) {
       for (char replacement : {'0', 'f', 'F', '8', '-', ' ', 'z', '\x81'}) {
         std::string mutated = record;
@@ -571,14 +558,14 @@ TEST(MxJdcfpReader, SurvivesByteMutations) {
 // ---------------------------------------------------------------- per-rate totals
 
 TEST(MxJdcfpTotals, PriceAndTaxAddUpByRateAndKind) {
-  std::string voided = LoadRecordFixture("jdcfp_005_uploaded.rec");
+  std::string voided = zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec");
   voided.replace(4, 2, "03");
-  std::string voidedRed = LoadRecordFixture("jdcfp_005_red.rec");
+  std::string voidedRed = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   voidedRed.replace(4, 2, "84");
   const std::vector<std::string> records = {
-      LoadRecordFixture("jdcfp_005_red.rec"),       // 13%, negative
-      LoadRecordFixture("jdcfp_005_uploaded.rec"),  // 17%, positive
-      LoadRecordFixture("jdcfp_005_blank.rec"),     // no amounts, no entry
+      zvtest::LoadRecordFixture("jdcfp_005_red.rec"),       // 13%, negative
+      zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec"),  // 17%, positive
+      zvtest::LoadRecordFixture("jdcfp_005_blank.rec"),     // no amounts, no entry
       voided,                                       // 17%, voided positive, unsigned
       voidedRed,                                    // 13%, voided negative
   };
@@ -616,7 +603,7 @@ TEST(MxJdcfpTotals, PriceAndTaxAddUpByRateAndKind) {
 
 TEST(MxJdcfpTotals, CountsNeedTheDigitWidthsAndAWholeRecord) {
   auto codec = MakeCodec();
-  const std::string record = LoadRecordFixture("jdcfp_005_red.rec");
+  const std::string record = zvtest::LoadRecordFixture("jdcfp_005_red.rec");
   EXPECT_EQ(codec->CountTaxRates(record.c_str()), kMxNoCodeDigits);
   codec->CodeDigits = kCodeDigits;
   EXPECT_EQ(codec->CountTaxRates(record.c_str()), kMxNoNumberDigits);
@@ -633,9 +620,9 @@ TEST(MxJdcfpTotals, CountsNeedTheDigitWidthsAndAWholeRecord) {
 }
 
 TEST(MxJdcfpTotals, RecordsFollowOneAnother) {
-  const std::string all = LoadRecordFixture("jdcfp_005_uploaded.rec") +
-                          LoadRecordFixture("jdcfp_005_blank.rec") +
-                          LoadRecordFixture("jdcfp_005_uploaded.rec");
+  const std::string all = zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec") +
+                          zvtest::LoadRecordFixture("jdcfp_005_blank.rec") +
+                          zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec");
   auto codec = MakeReader();
   size_t at = 0;
   int records = 0;
@@ -814,7 +801,7 @@ TEST(MxJdcfpCodec, FixedOperationsAndReset) {
 
 TEST(MxJdcfpCodec, VoidChecksThePriceAndSendsTheTotal) {
   auto codec = MakeReader();
-  ASSERT_EQ(codec->ParseDeviceInvoice(LoadRecordFixture("jdcfp_005_uploaded.rec").c_str()), 0);
+  ASSERT_EQ(codec->ParseDeviceInvoice(zvtest::LoadRecordFixture("jdcfp_005_uploaded.rec").c_str()), 0);
   codec->SetZfrqZfr("20261220", "王五");
   codec->SetLastDeclareTime("20261115090000");
   EXPECT_EQ(codec->CheckBlankout("117000.00", "20261115"), kMxVoidAmount);

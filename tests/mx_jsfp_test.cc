@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -132,19 +134,6 @@ std::string StoredRecord(const std::string& body, int status, const std::string&
 }
 
 // A record written by hand from the layout tables, with a comment per field.
-std::string LoadFixture(const char* name) {
-  std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::string record, line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    for (char c : line) {
-      if (c != ' ' && c != '\t' && c != '\r') record += c;
-    }
-  }
-  return record;
-}
-
 Invoice RoadInvoice(int kind) {
   Invoice v;
   v.kplx = std::to_string(kind);
@@ -285,7 +274,7 @@ TEST(MxJsfpRoad, BuyerWithoutTaxNumberSignsFifteenZeros) {
 // ---------------------------------------------------------------- hand-written records
 
 TEST(MxJsfpFixture, PositiveSignedInvoice) {
-  const std::string record = LoadFixture("jsfp_025_blue.rec");
+  const std::string record = zvtest::LoadRecordFixture("jsfp_025_blue.rec");
   auto codec = MakeReader();
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
   EXPECT_EQ(codec->RecordLength, static_cast<int>(record.size()));
@@ -376,7 +365,7 @@ TEST(MxJsfpFixture, PositiveSignedInvoice) {
 }
 
 TEST(MxJsfpFixture, RedRefinedOilInvoiceSkipsItsOilBlock) {
-  const std::string record = LoadFixture("jsfp_025_red_oil.rec");
+  const std::string record = zvtest::LoadRecordFixture("jsfp_025_red_oil.rec");
   auto codec = MakeReader();
   codec->qmz = "previous";
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
@@ -426,7 +415,7 @@ TEST(MxJsfpFixture, StatusByteGivesStateUploadFlagAndVoidFlag) {
   } kCases[] = {{"00", "0", "0", "N"}, {"83", "3", "1", "Y"}, {"04", "4", "0", "Y"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.status);
-    std::string record = LoadFixture("jsfp_025_blue.rec");
+    std::string record = zvtest::LoadRecordFixture("jsfp_025_blue.rec");
     record.replace(4, 2, c.status);
     auto codec = MakeReader();
     ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
@@ -737,7 +726,7 @@ TEST(MxJsfpWriter, LayoutOfAPositiveInvoice) {
   ASSERT_EQ(issued.code, 0) << codec->ErrorMsg;
   // Everything after the header is the hand-written record's, field for field, up to the
   // device's trailer; the header differs only in what the fixture's device added.
-  const std::string fixture = LoadFixture("jsfp_025_blue.rec");
+  const std::string fixture = zvtest::LoadRecordFixture("jsfp_025_blue.rec");
   const std::string fixtureBody = fixture.substr(14, fixture.size() - 14 - 22 - 16);
   auto at = [&](size_t position, size_t count) { return issued.body.substr(position - 14, count); };
   EXPECT_EQ(at(14, 8), "20240315");
@@ -759,7 +748,7 @@ TEST(MxJsfpWriter, LayoutOfAPositiveInvoice) {
 // ---------------------------------------------------------------- reader
 
 TEST(MxJsfpReader, TrailerAndLeadingChecks) {
-  const std::string fixture = LoadFixture("jsfp_025_blue.rec");
+  const std::string fixture = zvtest::LoadRecordFixture("jsfp_025_blue.rec");
   const std::string unsigned_ = fixture.substr(0, fixture.size() - 16);
   auto relength = [](std::string record, int delta) {
     char length[9];
@@ -796,8 +785,8 @@ TEST(MxJsfpReader, TrailerAndLeadingChecks) {
 }
 
 TEST(MxJsfpReader, RecordsFollowOneAnother) {
-  const std::string all = LoadFixture("jsfp_025_blue.rec") + BlankPaperRecord() +
-                          LoadFixture("jsfp_025_red_oil.rec");
+  const std::string all = zvtest::LoadRecordFixture("jsfp_025_blue.rec") + BlankPaperRecord() +
+                          zvtest::LoadRecordFixture("jsfp_025_red_oil.rec");
   auto codec = MakeReader();
   size_t at = 0;
   std::vector<std::string> numbers;
@@ -813,7 +802,7 @@ TEST(MxJsfpReader, RecordsFollowOneAnother) {
 TEST(MxJsfpReader, CountsBeyondTheRecordAreLengthErrors) {
   for (size_t position : {552u, 816u}) {  // the goods-line and the tax-rate-line counts
     SCOPED_TRACE(position);
-    std::string record = LoadFixture("jsfp_025_blue.rec");
+    std::string record = zvtest::LoadRecordFixture("jsfp_025_blue.rec");
     record.replace(position, 4, "ffff");
     auto codec = MakeReader();
     EXPECT_EQ(codec->ParseDeviceInvoice(record.c_str()), kMxRecordLength);
@@ -824,7 +813,7 @@ TEST(MxJsfpReader, CountsBeyondTheRecordAreLengthErrors) {
 TEST(MxJsfpReader, SurvivesEveryTruncation) {
   for (const char* name : {"jsfp_025_blue.rec", "jsfp_025_red_oil.rec"}) {
     SCOPED_TRACE(name);
-    const std::string record = LoadFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t n = 0; n < record.size(); ++n) {
       const std::string cut = record.substr(0, n);
       auto codec = MakeReader();
@@ -836,8 +825,8 @@ TEST(MxJsfpReader, SurvivesEveryTruncation) {
 }
 
 TEST(MxJsfpReader, SurvivesByteMutations) {
-  for (const std::string& record : {LoadFixture("jsfp_025_blue.rec"),
-                                    LoadFixture("jsfp_025_red_oil.rec"), BlankPaperRecord()}) {
+  for (const std::string& record : {zvtest::LoadRecordFixture("jsfp_025_blue.rec"),
+                                    zvtest::LoadRecordFixture("jsfp_025_red_oil.rec"), BlankPaperRecord()}) {
     for (size_t i = 0; i < record.size(); ++i) {
       for (char replacement : {'0', 'f', 'F', '8', '-', ' ', 'z', '\x81'}) {
         std::string mutated = record;
@@ -863,7 +852,7 @@ TEST(MxJsfpReader, SurvivesByteMutations) {
 
 TEST(MxJsfpGroup, NeedsItsSequenceNumber) {
   auto codec = MakeReader();
-  ASSERT_EQ(codec->ParseDeviceInvoice(LoadFixture("jsfp_025_blue.rec").c_str()), 0);
+  ASSERT_EQ(codec->ParseDeviceInvoice(zvtest::LoadRecordFixture("jsfp_025_blue.rec").c_str()), 0);
   std::string out = "kept";
   EXPECT_EQ(codec->BuildGroupXml(out), kMxNoSequence);
   EXPECT_EQ(codec->ErrorMsg, MxMessageText(kMxNoSequence));
@@ -894,7 +883,7 @@ TEST(MxJsfpTotals, TaxRateLinesAddUpByRateAndKind) {
       IssuedRecord(1, {{"0.130", "-50", "-6.5"}}, 0x81),
       IssuedRecord(0, {{"0.13", "1", "0.13"}}, 0x03),  // voided since
       BlankPaperRecord(),
-      LoadFixture("jsfp_025_red_oil.rec"),
+      zvtest::LoadRecordFixture("jsfp_025_red_oil.rec"),
   };
   auto codec = MakeReader();
   codec->hjje = "unchanged";

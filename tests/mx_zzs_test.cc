@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -142,19 +144,6 @@ std::string StoredRecord(const std::string& body, int status, const std::string&
 }
 
 // A record written by hand from the layout tables, with a comment per field.
-std::string LoadFixture(const char* name) {
-  std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::string record, line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    for (char c : line) {
-      if (c != ' ' && c != '\t' && c != '\r') record += c;
-    }
-  }
-  return record;
-}
-
 Line Goods(const std::string& spmc, const std::string& je, const std::string& se,
            const std::string& sl = "0.13") {
   return Line{spmc, "型号 A", "个", "2", "50.25", je, sl, se, "1090511030000000000"};
@@ -281,7 +270,7 @@ TEST(MxZzsRoad, BuyerWithoutTaxNumberKeepsItsZerosOnTheDevice) {
 // ---------------------------------------------------------------- hand-written records
 
 TEST(MxZzsFixture, RedSpecialInvoice) {
-  const std::string record = LoadFixture("zzs_004_red.rec");
+  const std::string record = zvtest::LoadRecordFixture("zzs_004_red.rec");
   auto codec = MakeReader("004");
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
   EXPECT_EQ(codec->RecordLength, static_cast<int>(record.size()));
@@ -333,7 +322,7 @@ TEST(MxZzsFixture, RedSpecialInvoice) {
 }
 
 TEST(MxZzsFixture, RefinedOilInvoiceSkipsItsOilBlock) {
-  const std::string record = LoadFixture("zzs_007_oil.rec");
+  const std::string record = zvtest::LoadRecordFixture("zzs_007_oil.rec");
   auto codec = MakeReader("007");
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
   EXPECT_EQ(codec->StatusByte, 0x80);
@@ -360,7 +349,7 @@ TEST(MxZzsFixture, RefinedOilInvoiceSkipsItsOilBlock) {
 }
 
 TEST(MxZzsFixture, ElectronicInvoiceWithADetailListGivesItsGroup) {
-  const std::string record = LoadFixture("zzs_026_list.rec");
+  const std::string record = zvtest::LoadRecordFixture("zzs_026_list.rec");
   auto codec = MakeReader("026");
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0) << codec->ErrorMsg;
   EXPECT_EQ(codec->tqm, "A1B2C3D4");
@@ -403,7 +392,7 @@ TEST(MxZzsFixture, ElectronicInvoiceWithADetailListGivesItsGroup) {
 }
 
 TEST(MxZzsFixture, BlankPaperRecordEndsAfterItsNumber) {
-  const std::string record = LoadFixture("zzs_007_blank.rec");
+  const std::string record = zvtest::LoadRecordFixture("zzs_007_blank.rec");
   auto codec = MakeReader("007");
   codec->ghdwmc = "kept";
   codec->Fyxm.resize(1);
@@ -424,7 +413,7 @@ TEST(MxZzsFixture, BlankPaperRecordEndsAfterItsNumber) {
 }
 
 TEST(MxZzsFixture, StatusByteGivesStateAndUploadFlag) {
-  std::string record = LoadFixture("zzs_007_oil.rec");
+  std::string record = zvtest::LoadRecordFixture("zzs_007_oil.rec");
   record.replace(4, 2, "83");  // a voided positive invoice that has been uploaded
   auto codec = MakeReader("007");
   ASSERT_EQ(codec->ParseDeviceInvoice(record.c_str()), 0);
@@ -968,9 +957,9 @@ TEST(MxZzsReader, TrailerAndLeadingChecks) {
 }
 
 TEST(MxZzsReader, RecordsFollowOneAnother) {
-  const std::string first = LoadFixture("zzs_026_list.rec");
-  const std::string second = LoadFixture("zzs_007_blank.rec");
-  const std::string third = LoadFixture("zzs_004_red.rec");
+  const std::string first = zvtest::LoadRecordFixture("zzs_026_list.rec");
+  const std::string second = zvtest::LoadRecordFixture("zzs_007_blank.rec");
+  const std::string third = zvtest::LoadRecordFixture("zzs_004_red.rec");
   const std::string all = first + second + third;
   auto codec = MakeReader("026");
   size_t at = 0;
@@ -985,7 +974,7 @@ TEST(MxZzsReader, RecordsFollowOneAnother) {
 }
 
 TEST(MxZzsReader, ItemCountsBeyondTheRecordAreLengthErrors) {
-  std::string record = LoadFixture("zzs_004_red.rec");
+  std::string record = zvtest::LoadRecordFixture("zzs_004_red.rec");
   const size_t count = record.find("0001", 570);  // the goods-line count
   ASSERT_EQ(count, 570u);
   record.replace(count, 4, "ffff");
@@ -997,7 +986,7 @@ TEST(MxZzsReader, ItemCountsBeyondTheRecordAreLengthErrors) {
 TEST(MxZzsReader, SurvivesEveryTruncation) {
   for (const char* name : {"zzs_004_red.rec", "zzs_007_oil.rec", "zzs_026_list.rec"}) {
     SCOPED_TRACE(name);
-    const std::string record = LoadFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t n = 0; n < record.size(); ++n) {
       const std::string cut = record.substr(0, n);
       auto codec = MakeReader("026");
@@ -1012,7 +1001,7 @@ TEST(MxZzsReader, SurvivesByteMutations) {
   for (const char* name : {"zzs_004_red.rec", "zzs_007_oil.rec", "zzs_026_list.rec",
                            "zzs_007_blank.rec"}) {
     SCOPED_TRACE(name);
-    const std::string record = LoadFixture(name);
+    const std::string record = zvtest::LoadRecordFixture(name);
     for (size_t i = 0; i < record.size(); ++i) {
       for (char replacement : {'0', 'f', 'F', '8', '-', ' ', 'z', '\x81'}) {
         std::string mutated = record;
@@ -1036,7 +1025,7 @@ TEST(MxZzsReader, SurvivesByteMutations) {
 
 TEST(MxZzsGroup, NeedsItsSequenceNumberAndShowsJymByType) {
   auto codec = MakeReader("004");
-  ASSERT_EQ(codec->ParseDeviceInvoice(LoadFixture("zzs_004_red.rec").c_str()), 0);
+  ASSERT_EQ(codec->ParseDeviceInvoice(zvtest::LoadRecordFixture("zzs_004_red.rec").c_str()), 0);
   std::string out = "kept";
   EXPECT_EQ(codec->BuildGroupXml(out), kMxNoSequence);
   EXPECT_EQ(codec->ErrorMsg, MxMessageText(kMxNoSequence));
@@ -1076,7 +1065,7 @@ TEST(MxZzsTotals, OtherLinesAddUpByRateAndKind) {
       IssuedRecord("007", 1, {{"0.130", "-50", "-6.5"}}, 0x81),
       IssuedRecord("007", 0, {{"0.13", "1", "0.13"}}, 0x03),  // voided since
       IssuedRecord("007", 1, {{"0.015", "-2", "-0.03"}}, 0x04),
-      LoadFixture("zzs_007_blank.rec"),
+      zvtest::LoadRecordFixture("zzs_007_blank.rec"),
   };
   auto codec = MakeReader("007");
   codec->hjje = "unchanged";
@@ -1105,7 +1094,7 @@ TEST(MxZzsTotals, OtherLinesAddUpByRateAndKind) {
 
 TEST(MxZzsTotals, CountsNeedTheDigitWidths) {
   auto codec = MakeCodec("004");
-  const std::string record = LoadFixture("zzs_004_red.rec");
+  const std::string record = zvtest::LoadRecordFixture("zzs_004_red.rec");
   EXPECT_EQ(codec->CountTaxRates(record.c_str()), kMxNoCodeDigits);
   codec->CodeDigits = kCodeDigits;
   EXPECT_EQ(codec->CountTaxRates(record.c_str()), kMxNoNumberDigits);
