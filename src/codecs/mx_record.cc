@@ -93,6 +93,10 @@ void RecordReader::Skip(size_t count) {
   if (Require(count)) position_ += count;
 }
 
+void Take(const RecordReader& reader, std::string& field, std::string value) {
+  if (!reader.Failed()) field = std::move(value);
+}
+
 void RecordWriter::Refuse(int64_t code) {
   if (!error_) error_ = code;
 }

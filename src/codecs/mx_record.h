@@ -46,6 +46,9 @@ class RecordReader {
   bool failed_ = false;
 };
 
+// Assigns a field only while the cursor holds: a failed read leaves the previous value.
+void Take(const RecordReader& reader, std::string& field, std::string value);
+
 class RecordWriter {
  public:
   explicit RecordWriter(std::string& out) : out_(out) {}
