@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "util/crt.h"
 #include "util/text_pair.h"
+#include "util/xml_document.h"
 
 namespace zv {
 
@@ -234,6 +236,28 @@ void AddText(XmlDocument& doc, const char* name, const std::string& text);
 void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value);
 // The lines that both the count and the list hold: the loops never index past the list.
 size_t LinesOf(int count, size_t listSize);
+
+// The lines of a request table whose element the document is at: the count attribute sizes
+// the list, so a count above limit is refused (tooMany) before any line exists; each group
+// names its line by xh (badIndex outside the count) and readLine(line) reads it, or refuses
+// with a code.
+template <class Line, class ReadLine>
+int64_t ReadRequestGroups(XmlDocument& doc, int limit, int64_t tooMany, int64_t badIndex,
+                          int& count, std::vector<Line>& lines, ReadLine readLine) {
+  count = CrtAtoi(doc.GetAttribute("count").c_str());
+  if (count > limit) return tooMany;
+  if (count > 0) lines.resize(count);
+  doc.EnterElement();
+  while (doc.FindNextElement("group")) {
+    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
+    if (xh < 1 || xh > count) return badIndex;
+    doc.EnterElement();
+    if (int64_t code = readLine(lines[xh - 1])) return code;
+    doc.LeaveElement();
+  }
+  doc.LeaveElement();
+  return 0;
+}
 
 // The qtxm table of a request: a count above limit is refused (tooMany) before any line exists.
 int64_t ReadOtherList(XmlDocument& doc, int limit, int64_t tooMany, int& count,

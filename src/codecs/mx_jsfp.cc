@@ -76,13 +76,6 @@ void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const TextElement* begin,
   for (const TextElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
 }
 
-// The count attribute of a table: a count the record cannot carry is refused before any line
-// is made, so a request never sizes a table on its own say.
-bool ReadCount(XmlDocument& doc, int& count) {
-  count = CrtAtoi(doc.GetAttribute("count").c_str());
-  return count <= ZV_MxJsfp::kMaxLines;
-}
-
 // The table count, then its lines. A count the rest of the record cannot hold is a length error
 // before any line is allocated.
 void ReadGoodsTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
@@ -189,24 +182,17 @@ int64_t ZV_MxJsfp::ParseInvoiceXml(XmlDocument& doc) {
 
 int64_t ZV_MxJsfp::ReadGoodsList(XmlDocument& doc, bool oil) {
   if (!doc.FindNextElement("fyxm")) return 0;
-  if (!ReadCount(doc, FyxmCount)) return kMxFyxmIndex;
-  if (FyxmCount > 0) Fyxm.resize(FyxmCount);
-  doc.EnterElement();
-  while (doc.FindNextElement("group")) {
-    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
-    if (xh < 1 || xh > FyxmCount) return kMxFyxmIndex;
-    doc.EnterElement();
-    InvoiceItem& line = Fyxm[xh - 1];
-    for (const ItemElement& e : kItemElements) ReadText(doc, e.name, line.*(e.field));
-    if (oil && IsRefinedOil) {
-      if (int64_t code = AddOilLine(line)) return code;
-      // A first line that adds nothing ends the refined-oil rules for the whole request.
-      if (OilTotals.empty()) IsRefinedOil = false;
-    }
-    doc.LeaveElement();
-  }
-  doc.LeaveElement();
-  return 0;
+  return ReadRequestGroups(doc, kMaxLines, kMxFyxmIndex, kMxFyxmIndex, FyxmCount, Fyxm,
+                           [&](InvoiceItem& line) -> int64_t {
+                             for (const ItemElement& e : kItemElements)
+                               ReadText(doc, e.name, line.*(e.field));
+                             if (!oil || !IsRefinedOil) return 0;
+                             if (int64_t code = AddOilLine(line)) return code;
+                             // A first line that adds nothing ends the refined-oil rules for
+                             // the whole request.
+                             if (OilTotals.empty()) IsRefinedOil = false;
+                             return 0;
+                           });
 }
 
 // ---- device record

@@ -99,22 +99,13 @@ size_t LinesOf(int count, size_t listSize) {
 int64_t ReadOtherList(XmlDocument& doc, int limit, int64_t tooMany, int& count,
                       std::vector<OtherItem>& lines) {
   if (!doc.FindNextElement("qtxm")) return 0;
-  count = CrtAtoi(doc.GetAttribute("count").c_str());
-  if (count > limit) return tooMany;
-  if (count > 0) lines.resize(count);
-  doc.EnterElement();
-  while (doc.FindNextElement("group")) {
-    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
-    if (xh < 1 || xh > count) return kMxQtxmIndex;
-    doc.EnterElement();
-    OtherItem& line = lines[xh - 1];
-    ReadText(doc, "sl", line.sl);
-    ReadText(doc, "je", line.je);
-    ReadText(doc, "se", line.se);
-    doc.LeaveElement();
-  }
-  doc.LeaveElement();
-  return 0;
+  return ReadRequestGroups(doc, limit, tooMany, kMxQtxmIndex, count, lines,
+                           [&doc](OtherItem& line) -> int64_t {
+                             ReadText(doc, "sl", line.sl);
+                             ReadText(doc, "je", line.je);
+                             ReadText(doc, "se", line.se);
+                             return 0;
+                           });
 }
 
 // A count the rest of the record cannot hold is a length error before any line is allocated.

@@ -223,24 +223,15 @@ int64_t ZV_MxZzs::ReadItemList(XmlDocument& doc, const char* name, int limit, in
                                int64_t badIndex, int& count, std::vector<InvoiceItem>& lines,
                                bool refinedOil) {
   if (!doc.FindNextElement(name)) return 0;
-  count = CrtAtoi(doc.GetAttribute("count").c_str());
-  if (count > limit) return tooMany;
-  if (count > 0) lines.resize(count);
-  doc.EnterElement();
-  while (doc.FindNextElement("group")) {
-    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
-    if (xh < 1 || xh > count) return badIndex;
-    doc.EnterElement();
-    InvoiceItem& line = lines[xh - 1];
-    for (const ItemElement& e : kItemElements) ReadText(doc, e.name, line.*(e.field));
-    if (refinedOil && IsRefinedOil) {
-      if (int64_t code = AddOilLine(line)) return code;
-    }
-    doc.LeaveElement();
-  }
-  if (refinedOil && OilTotals.empty()) IsRefinedOil = false;
-  doc.LeaveElement();
-  return 0;
+  int64_t code = ReadRequestGroups(doc, limit, tooMany, badIndex, count, lines,
+                                   [&](InvoiceItem& line) -> int64_t {
+                                     for (const ItemElement& e : kItemElements)
+                                       ReadText(doc, e.name, line.*(e.field));
+                                     return refinedOil && IsRefinedOil ? AddOilLine(line) : 0;
+                                   });
+  // A list whose lines add nothing ends the refined-oil rules for the whole request.
+  if (!code && refinedOil && OilTotals.empty()) IsRefinedOil = false;
+  return code;
 }
 
 int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
