@@ -76,15 +76,8 @@ void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const TextElement* begin,
   for (const TextElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
 }
 
-// The table count, then its lines. A count the rest of the record cannot hold is a length error
-// before any line is allocated.
 void ReadGoodsTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
-  lines.clear();
-  int32_t read = reader.Hex(4);
-  if (reader.Failed()) return;
-  count = read;
-  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kGoodsLineMinChars)) return;
-  lines.resize(count);
+  if (!ReadTableCount(reader, kGoodsLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     for (auto field : kRecordItemTexts) {
       std::string text = reader.LengthText();
@@ -99,9 +92,8 @@ void SkipLengthTexts(RecordReader& reader, size_t count) {
 }
 
 void WriteGoodsTable(RecordWriter& writer, int count, const std::vector<InvoiceItem>& lines) {
-  writer.Count(count, kMxFyxmIndex);
-  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(kMxFyxmIndex);
-  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+  const size_t written = writer.TableCount(count, lines.size(), kMxFyxmIndex);
+  for (size_t i = 0; i < written; ++i) {
     for (auto field : kRecordItemTexts) writer.LengthText(lines[i].*field);
   }
 }

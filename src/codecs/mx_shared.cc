@@ -108,14 +108,8 @@ int64_t ReadOtherList(XmlDocument& doc, int limit, int64_t tooMany, int& count,
                            });
 }
 
-// A count the rest of the record cannot hold is a length error before any line is allocated.
 void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& lines) {
-  lines.clear();
-  int32_t read = reader.Hex(4);
-  if (reader.Failed()) return;
-  count = read;
-  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kOtherLineMinChars)) return;
-  lines.resize(count);
+  if (!ReadTableCount(reader, kOtherLineMinChars, count, lines)) return;
   for (OtherItem& line : lines) {
     for (auto field : {&OtherItem::sl, &OtherItem::je, &OtherItem::se}) {
       std::string text = reader.LengthText();
@@ -126,9 +120,8 @@ void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& li
 }
 
 void WriteOtherTable(RecordWriter& writer, int count, const std::vector<OtherItem>& lines) {
-  writer.Count(count, kMxQtxmIndex);
-  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(kMxQtxmIndex);
-  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+  const size_t written = writer.TableCount(count, lines.size(), kMxQtxmIndex);
+  for (size_t i = 0; i < written; ++i) {
     writer.LengthText(lines[i].sl);
     writer.LengthText(lines[i].je);
     writer.LengthText(lines[i].se);

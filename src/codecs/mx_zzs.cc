@@ -94,23 +94,16 @@ void AppendSignLines(std::string& out, int count, const std::vector<InvoiceItem>
 
 void WriteItemTable(RecordWriter& writer, int count, const std::vector<InvoiceItem>& lines,
                     int64_t badCount) {
-  writer.Count(count, badCount);
-  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(badCount);
-  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+  const size_t written = writer.TableCount(count, lines.size(), badCount);
+  for (size_t i = 0; i < written; ++i) {
     writer.LengthText(std::to_string(i + 1));
     for (auto field : kRecordItemTexts) writer.LengthText(lines[i].*field);
   }
 }
 
-// The table count, then its lines. A count the rest of the record cannot hold is a length error
-// before any line is allocated.
+// A goods or detail line: its line number (not kept), then the item texts.
 void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
-  lines.clear();
-  int32_t read = reader.Hex(4);
-  if (reader.Failed()) return;
-  count = read;
-  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kItemLineMinChars)) return;
-  lines.resize(count);
+  if (!ReadTableCount(reader, kItemLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     reader.SkipLengthText();  // the line number
     for (auto field : kRecordItemTexts) {
