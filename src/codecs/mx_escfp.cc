@@ -1,6 +1,5 @@
 #include "codecs/mx_escfp.h"
 
-#include <cstdio>
 #include <iterator>
 
 #include "codecs/mx_messages.h"
@@ -18,7 +17,6 @@ using Text = std::string ZV_MxEscfp::*;
 constexpr size_t kVinBytes = 40;          // clsbh, fixed width at the start of the body
 constexpr size_t kTrailingEmptyTexts = 8;
 constexpr size_t kSkmChars = 20;          // behind one filler byte the record keeps unread
-constexpr size_t kKprqDigits = 8, kKpsjDigits = 6, kSksbbhDigits = 12;
 
 struct Element {
   const char* name;
@@ -115,15 +113,6 @@ const Element kGroupElements[] = {
     {"ykfsje", &E::ykfsje},
 };
 
-// A field keeps its value when the request leaves its element out.
-void ReadText(XmlDocument& doc, const char* name, std::string& field) {
-  if (doc.FindNextElement(name)) field = doc.GetElementText();
-}
-
-bool HasWidth(const std::string& digits, size_t width) {
-  return width > 0 && digits.size() == width;
-}
-
 }  // namespace
 
 ZV_MxEscfp::ZV_MxEscfp() { fplxdm = GetFplxdm(); }
@@ -159,36 +148,14 @@ int64_t ZV_MxEscfp::CountTaxRates(const char* record) { return SetResult(IgnoreI
 
 // ---- device record
 
-// The record goes to the device in the form its reader gives back: written once from the
-// request, read back (trimmed texts, the vehicle number cut to its field, amounts at their
-// stored precision), written again from that. The stored record then yields the signed text.
+// The stored form also cuts the vehicle number to its field.
 int64_t ZV_MxEscfp::BuildDeviceInvoice(std::string& out) {
-  std::string body;
-  int64_t code = CheckLayoutWidths();
-  if (!code) code = WriteRecord(body);
-  if (!code) code = TakeStoredForm(body);
-  if (!code) code = WriteRecord(body);
-  if (code) {
-    out.clear();
-    return SetResult(code);
-  }
-  out = std::move(body);
-  return SetResult(0);
+  return BuildStoredRecord(out, CheckIssueWidths(), BodyForm());
 }
 
-// Dates, times, the device number and the invoice's code and number (and for a red invoice
-// those of the invoice it reverses) are written digit for digit; one of another width would
-// move every later field of the record.
-int64_t ZV_MxEscfp::CheckLayoutWidths() const {
-  const size_t codeWidth = CodeDigits > 0 ? static_cast<size_t>(CodeDigits) : 0;
-  const size_t numberWidth = NumberDigits > 0 ? static_cast<size_t>(NumberDigits) : 0;
-  if (!HasWidth(kprq, kKprqDigits) || !HasWidth(kpsj, kKpsjDigits) ||
-      !HasWidth(sksbbh, kSksbbhDigits))
-    return kMxRecordFieldRefused;
-  if (!HasWidth(fpdm, codeWidth) || !HasWidth(fphm, numberWidth)) return kMxRecordFieldRefused;
-  if (KplxValue == 1 && (!HasWidth(yfpdm, codeWidth) || !HasWidth(yfphm, numberWidth)))
-    return kMxRecordFieldRefused;
-  return 0;
+RecordBodyForm ZV_MxEscfp::BodyForm() {
+  return {[this](std::string& out) { return WriteRecord(out); },
+          [this](RecordReader& reader) { return ReadRecordBody(reader); }, 2 + kSkmChars, false};
 }
 
 int64_t ZV_MxEscfp::WriteRecord(std::string& out) {
@@ -207,41 +174,8 @@ int64_t ZV_MxEscfp::WriteRecord(std::string& out) {
   return writer.Error();
 }
 
-// The signature made at issuing is verified later against the text rebuilt from the stored
-// record, so the codec takes its fields back from the record it has just written. A record
-// that its own reader cannot read back has a field the request could not fill.
-int64_t ZV_MxEscfp::TakeStoredForm(const std::string& body) {
-  const size_t trailerChars = 2 + kSkmChars;
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
-                static_cast<unsigned>((body.size() + trailerChars) / 2));
-  const std::string record = lead + body + std::string(trailerChars, '0');
-  const std::string keptSkm = skm, keptQmz = qmz, keptYfpdm = yfpdm, keptYfphm = yfphm;
-  const uint8_t keptStatus = StatusByte;
-  const int keptLength = RecordLength;
-
-  RecordReader reader(record.c_str());
-  int64_t code = ReadRecordBody(reader);
-  if (!code) code = FinishRecord(reader, false);
-
-  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
-  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
-  if (KplxValue == 1) {
-    yfpdm = keptYfpdm;
-    yfphm = keptYfphm;
-  }
-  skm = keptSkm;
-  qmz = keptQmz;
-  StatusByte = keptStatus;
-  RecordLength = keptLength;
-  return code;
-}
-
 int64_t ZV_MxEscfp::ParseDeviceInvoice(const char* record) {
-  RecordReader reader(record);
-  int64_t code = ReadRecordBody(reader);
-  if (!code) code = FinishRecord(reader, true);
-  return SetResult(code);
+  return ReadWholeRecord(record, BodyForm());
 }
 
 int64_t ZV_MxEscfp::ReadRecordBody(RecordReader& reader) {
@@ -282,13 +216,7 @@ int64_t ZV_MxEscfp::BuildSignData(std::string& out) {
   out += FormatDecimals(hjje, 2);
   out += kpr;
   out += bz;
-  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty, and
-  // verification must rebuild the text signed at issuing.
-  std::string reversed = yfpdm;
-  if (!IsZeroText(reversed)) {
-    out += Number12To10(yfpdm);
-    out += yfphm;
-  }
+  AppendReversedInvoice(out);
   out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
   return SetResult(0);
 }
@@ -296,19 +224,10 @@ int64_t ZV_MxEscfp::BuildSignData(std::string& out) {
 int64_t ZV_MxEscfp::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
   XmlDocument doc;
-  doc.AddElement("group");
-  doc.SetAttributeAt(doc.CurrentElement(), "xh", std::to_string(Xh).c_str());
-  doc.EnterElement();
-  doc.AddElement("fpdm", fpdm.c_str());
-  doc.AddElement("fphm", fphm.c_str());
-  doc.AddElement("fpzt", std::to_string(StatusByte & 0x7f).c_str());
-  doc.AddElement("ptlx", ptlx.c_str());
-  doc.AddElement("ptxh", ptxh.c_str());
-  doc.AddElement("scbz", std::to_string(StatusByte >> 7).c_str());
-  for (const Element& e : kGroupElements) doc.AddElement(e.name, (this->*(e.field)).c_str());
-  doc.LeaveElement();
-  out += doc.GetDocumentText();
-  return SetResult(0);
+  AddGroupHead(doc, fpdm);
+  AddText(doc, "scbz", std::to_string(StatusByte >> 7));
+  for (const Element& e : kGroupElements) AddText(doc, e.name, this->*(e.field));
+  return FinishGroup(doc, out);
 }
 
 }  // namespace zv

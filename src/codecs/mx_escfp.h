@@ -48,11 +48,9 @@ class ZV_MxEscfp final : public ZV_MxFunction {
  private:
   // The record from its start through skm (no end check); 0 or a reader code.
   int64_t ReadRecordBody(RecordReader& reader);
-  int64_t CheckLayoutWidths() const;
   // The record from position 14 through the last empty text; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
-  // Takes back from the record just written what a later read of the stored record yields.
-  int64_t TakeStoredForm(const std::string& body);
+  RecordBodyForm BodyForm();
 };
 
 }  // namespace zv

@@ -9,10 +9,13 @@
 #include "codecs/mx_record.h"
 #include "util/convert.h"
 #include "util/crt.h"
+#include "util/xml_document.h"
 
 namespace zv {
 
 ZV_MxFunction::~ZV_MxFunction() = default;
+
+bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
 
 void ZV_MxFunction::SetKprqKpsj(std::string date, std::string time) {
   ssyf = date.substr(0, 6);
@@ -44,14 +47,6 @@ int64_t ZV_MxFunction::SetResult(int64_t code) {
 
 namespace {
 
-// The record's kinds 1 and 4 (a red invoice, voided or not) carry their amounts unsigned.
-bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
-
-// Assigns a field only while the cursor holds: a failed read leaves the previous value.
-void Take(const RecordReader& reader, std::string& field, std::string value) {
-  if (!reader.Failed()) field = std::move(value);
-}
-
 // The body length at 6-13 as the device writes it, read like "%8x" (an unsigned 32-bit value)
 // from the characters the text has there.
 uint32_t ReadBodyLength(RecordReader& reader) {
@@ -61,6 +56,19 @@ uint32_t ReadBodyLength(RecordReader& reader) {
   unsigned int length = 0;
   if (std::sscanf(field, "%8x", &length) != 1) return 0;
   return length;
+}
+
+constexpr const char kTonne[] = "吨";
+constexpr const char kSaturatedQuantity[] = "7fffffffffffffff";
+
+// A quantity counts for the refined-oil totals when it is a number other than zero; 0.5 counts.
+bool IsCountedQuantity(const std::string& text, CBigDecimal& value) {
+  CBigDecimal zero;
+  return value.Parse(text) && zero.Parse("0") && CBigDecimal::Compare(value, zero) != 0;
+}
+
+bool HasWidth(const std::string& digits, int width) {
+  return width > 0 && digits.size() == static_cast<size_t>(width);
 }
 
 void AddByKind(TaxRateTotal& total, double amount, double tax, int kind) {
@@ -177,6 +185,157 @@ void ZV_MxFunction::WriteRecordHeader(RecordWriter& writer, const RecordHeaderSl
   } else {
     writer.Raw(std::string(std::max(CodeDigits, 0) + std::max(NumberDigits, 0), '0'));
   }
+}
+
+int64_t ZV_MxFunction::CheckCodeWidths() const {
+  if (!HasWidth(fpdm, CodeDigits) || !HasWidth(fphm, NumberDigits)) return kMxRecordFieldRefused;
+  if (KplxValue == 1 && (!HasWidth(yfpdm, CodeDigits) || !HasWidth(yfphm, NumberDigits)))
+    return kMxRecordFieldRefused;
+  return 0;
+}
+
+RecordHeaderSlots ZV_MxFunction::PartyHeaderSlots() const {
+  RecordHeaderSlots slots;
+  slots.Amount22 = hjje;
+  slots.Amount34 = hjse;
+  slots.Text70 = xhdwsbh;
+  slots.Text110 = ghdwsbh;
+  slots.Text150 = xhdwsbh;
+  return slots;
+}
+
+int64_t ZV_MxFunction::ReadPartyHeader(RecordReader& reader, RecordHeaderSlots& slots) {
+  if (int64_t code = ReadRecordHeader(reader, slots)) return code;
+  hjje = slots.Amount22;
+  hjse = slots.Amount34;
+  xhdwsbh = slots.Text70;
+  ghdwsbh = slots.Text110;
+  if (IsZeroText(ghdwsbh)) ghdwsbh.clear();
+  return 0;
+}
+
+int64_t ZV_MxFunction::CheckIssueWidths() const {
+  if (!HasWidth(kprq, 8) || !HasWidth(kpsj, 6) || !HasWidth(sksbbh, 12))
+    return kMxRecordFieldRefused;
+  return CheckCodeWidths();
+}
+
+int64_t ZV_MxFunction::BuildStoredRecord(std::string& out, int64_t code,
+                                         const RecordBodyForm& form) {
+  std::string body;
+  if (!code) code = form.Write(body);
+  if (!code) code = TakeStoredForm(body, form);
+  if (!code) code = form.Write(body);
+  if (code) {
+    out.clear();
+    return SetResult(code);
+  }
+  out = std::move(body);
+  return SetResult(0);
+}
+
+// The signature made at issuing is verified later against the text rebuilt from the stored
+// record, so the codec takes its fields back from the record it has just written: trimmed
+// texts, amounts at their stored precision, the sign the kind gives. A record that its own
+// reader cannot read back has a field the request could not fill; it never reaches the device.
+int64_t ZV_MxFunction::TakeStoredForm(const std::string& body, const RecordBodyForm& form) {
+  char lead[16];
+  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
+                static_cast<unsigned>((body.size() + form.TrailerChars) / 2));
+  const std::string record = lead + body + std::string(form.TrailerChars, '0');
+  // jym is kept too: the VAT reader derives it from the zero skm of this record.
+  const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
+  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm, keptBuyer = ghdwsbh;
+  const uint8_t keptStatus = StatusByte;
+  const int keptLength = RecordLength;
+
+  RecordReader reader(record.c_str());
+  int64_t code = form.Read(reader);
+  if (!code) code = FinishRecord(reader, false);
+
+  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
+  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
+  if (KplxValue == 1) {
+    yfpdm = keptYfpdm;
+    yfphm = keptYfphm;
+  }
+  // A buyer without a tax number signs as zeros either way; the device keeps receiving the
+  // zeros the caller sent.
+  if (form.KeepsBuyerTaxNumber && ghdwsbh.empty()) ghdwsbh = keptBuyer;
+  skm = keptSkm;
+  jym = keptJym;
+  qmz = keptQmz;
+  StatusByte = keptStatus;
+  RecordLength = keptLength;
+  return code;
+}
+
+int64_t ZV_MxFunction::ReadWholeRecord(const char* record, const RecordBodyForm& form) {
+  RecordReader reader(record);
+  int64_t code = form.Read(reader);
+  if (!code) code = FinishRecord(reader, true);
+  return SetResult(code);
+}
+
+void ZV_MxFunction::WriteOilBlock(RecordWriter& writer) {
+  writer.Byte(static_cast<int64_t>(OilTotals.size()), kMxRecordFieldRefused);
+  writer.Raw(KplxValue == 0 ? "01" : "00");
+  for (const TextPair& entry : OilTotals) {
+    writer.FixedText(entry.first, 24);
+    // A quantity beyond the 64-bit range converts to the saturated value, which would still
+    // fit the 16 characters: refuse it rather than send a quantity nobody gave.
+    if (AmountToHex(entry.second, 5, 16) == kSaturatedQuantity)
+      writer.Refuse(kMxRecordFieldRefused);
+    writer.Amount(entry.second, 5, 16);
+  }
+}
+
+void ZV_MxFunction::AddGroupHead(XmlDocument& doc, const std::string& shownFpdm) {
+  AddWithNumber(doc, "group", "xh", Xh);
+  doc.EnterElement();
+  AddText(doc, "fpdm", shownFpdm);
+  AddText(doc, "fphm", fphm);
+  AddText(doc, "fpzt", std::to_string(StatusByte & 0x7f));
+  AddText(doc, "ptlx", ptlx);
+  AddText(doc, "ptxh", ptxh);
+}
+
+void ZV_MxFunction::AddGroupClosing(XmlDocument& doc) {
+  AddText(doc, "tzdbh", tzdbh);
+  AddText(doc, "yfpdm", Number12To10(yfpdm));
+  AddText(doc, "yfphm", yfphm);
+  AddText(doc, "zfrq", zfrq);
+  AddText(doc, "zfr", zfr);
+  AddText(doc, "qmcs", qmcs);
+  AddText(doc, "qmz", qmz);
+  AddText(doc, "ykfsje", ykfsje);
+}
+
+int64_t ZV_MxFunction::FinishGroup(XmlDocument& doc, std::string& out) {
+  doc.LeaveElement();
+  out += doc.GetDocumentText();
+  return SetResult(0);
+}
+
+void ZV_MxFunction::AppendReversedInvoice(std::string& out) {
+  std::string reversed = yfpdm;
+  if (!IsZeroText(reversed)) {
+    out += Number12To10(yfpdm);
+    out += yfphm;
+  }
+}
+
+// The quantity counts by its value, so 0.5 of a unit is not lost from the totals.
+int64_t ZV_MxFunction::AddOilLine(const InvoiceItem& line) {
+  std::string quantity = line.spsl;
+  Trim(quantity);
+  CBigDecimal value;
+  if (!IsCountedQuantity(quantity, value)) return 0;
+  std::string litres = quantity;
+  if (line.dw == kTonne) {
+    if (int64_t code = ConvertOilQuantity(line.spbm, quantity, litres)) return code;
+  }
+  return AddOilTotal(line.spbm, litres);
 }
 
 int64_t ZV_MxFunction::CheckBlankout(const std::string& amount, const std::string& lastDeclareDate) {

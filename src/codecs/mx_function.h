@@ -2,12 +2,16 @@
 // record, signed text, query group). Handlers see codecs only through this class; the slot
 // order of the virtual operations is the codec interface and must not change.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "util/crt.h"
 #include "util/text_pair.h"
+#include "util/xml_document.h"
 
 namespace zv {
 
@@ -41,6 +45,16 @@ struct RecordHeaderSlots {
   std::string Amount22, Amount34;
   std::string Text70, Text110, Text150;
   int32_t OilMarker = 0;  // read from 286: non-zero when a refined-oil block follows
+};
+
+// A codec's own steps over its record body, for the issuing road and the reading that every
+// codec shares (BuildStoredRecord, ReadWholeRecord).
+struct RecordBodyForm {
+  std::function<int64_t(std::string&)> Write;  // position 14 through the body; 0 or a writer code
+  std::function<int64_t(RecordReader&)> Read;  // the record's start through skm, no end check
+  size_t TrailerChars = 0;  // what the device keeps behind the body: a filler byte, then skm
+  // A buyer without a tax number reads back empty; the device keeps receiving what was sent.
+  bool KeepsBuyerTaxNumber = false;
 };
 
 class ZV_MxFunction {
@@ -159,12 +173,47 @@ class ZV_MxFunction {
   // kind has no layout and is refused). oilMarker is the 4 characters at 286.
   void WriteRecordHeader(RecordWriter& writer, const RecordHeaderSlots& slots,
                          const std::string& oilMarker);
+  // The invoice's code and number (and for a red invoice those of the invoice it reverses) are
+  // written digit for digit; one of another width would move every later field of the record.
+  int64_t CheckCodeWidths() const;
+  // The header of the layouts with item tables, which keep both parties' tax numbers there:
+  // hjje at 22, hjse at 34, xhdwsbh at 70 and 150, ghdwsbh at 110.
+  RecordHeaderSlots PartyHeaderSlots() const;
+  // Its reading: ReadRecordHeader, then those fields; a buyer of all zeros reads as none.
+  int64_t ReadPartyHeader(RecordReader& reader, RecordHeaderSlots& slots);
+  // CheckCodeWidths, and before it the issuing date, time and device number, which the
+  // layouts with a fixed body after the header also write digit for digit.
+  int64_t CheckIssueWidths() const;
+  // BuildDeviceInvoice: the record goes to the device in the form its reader gives back,
+  // written once from the request, read back, written again from that, so that reading the
+  // stored record yields exactly the fields that were signed. code is the result of the
+  // codec's own checks; out is empty unless everything succeeds.
+  int64_t BuildStoredRecord(std::string& out, int64_t code, const RecordBodyForm& form);
+  // ParseDeviceInvoice: the body, then the signature by the trailer rule.
+  int64_t ReadWholeRecord(const char* record, const RecordBodyForm& form);
+  // The refined-oil block after the header: entry count, kind flag, then code and litres.
+  void WriteOilBlock(RecordWriter& writer);
+  // The query group's opening, left open for the codec's own elements: group with xh, then
+  // fpdm as the type shows it, fphm, fpzt, ptlx and ptxh.
+  void AddGroupHead(XmlDocument& doc, const std::string& shownFpdm);
+  // The closing texts of the codecs with item tables: tzdbh through ykfsje.
+  void AddGroupClosing(XmlDocument& doc);
+  // Closes the group and appends it to out.
+  int64_t FinishGroup(XmlDocument& doc, std::string& out);
+  // The reversed invoice of the signed text. An all-zero reversed code is no reversed invoice:
+  // the stored record reads it as empty, and verification must rebuild the text signed at
+  // issuing.
+  void AppendReversedInvoice(std::string& out);
+  // A request line of a refined-oil invoice into OilTotals: tonnes become litres by the goods
+  // code's factor, other units count as they stand.
+  int64_t AddOilLine(const InvoiceItem& line);
 
   int64_t NoOperation() { return 0; }
   int64_t IgnoreInput(const void*) { return 0; }
 
  private:
   void ReadReversedInvoice(RecordReader& reader);
+  int64_t TakeStoredForm(const std::string& body, const RecordBodyForm& form);
 
   int QmzLength = 0;  // signature characters announced at 282 of the record read last
 };
@@ -177,5 +226,47 @@ int64_t ConvertOilQuantity(const std::string& goodsCode, const std::string& quan
 // digits 0-8 at odd ones, drawn from the system's random source. False (out empty) when the
 // source fails.
 bool MakeRandomCode(std::string& out);
+
+// The record's kinds 1 and 4 (a red invoice, voided or not) carry their amounts unsigned.
+bool IsRedKind(int kind);
+
+// Request and query-group XML. A field keeps its value when the request leaves its element out.
+void ReadText(XmlDocument& doc, const char* name, std::string& field);
+void AddText(XmlDocument& doc, const char* name, const std::string& text);
+void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value);
+// The lines that both the count and the list hold: the loops never index past the list.
+size_t LinesOf(int count, size_t listSize);
+
+// The lines of a request table whose element the document is at: the count attribute sizes
+// the list, so a count above limit is refused (tooMany) before any line exists; each group
+// names its line by xh (badIndex outside the count) and readLine(line) reads it, or refuses
+// with a code.
+template <class Line, class ReadLine>
+int64_t ReadRequestGroups(XmlDocument& doc, int limit, int64_t tooMany, int64_t badIndex,
+                          int& count, std::vector<Line>& lines, ReadLine readLine) {
+  count = CrtAtoi(doc.GetAttribute("count").c_str());
+  if (count > limit) return tooMany;
+  if (count > 0) lines.resize(count);
+  doc.EnterElement();
+  while (doc.FindNextElement("group")) {
+    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
+    if (xh < 1 || xh > count) return badIndex;
+    doc.EnterElement();
+    if (int64_t code = readLine(lines[xh - 1])) return code;
+    doc.LeaveElement();
+  }
+  doc.LeaveElement();
+  return 0;
+}
+
+// The qtxm table of a request: a count above limit is refused (tooMany) before any line exists.
+int64_t ReadOtherList(XmlDocument& doc, int limit, int64_t tooMany, int& count,
+                      std::vector<OtherItem>& lines);
+// The qtxm table of a record: the count, then sl, je and se of each line.
+void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& lines);
+void WriteOtherTable(RecordWriter& writer, int count, const std::vector<OtherItem>& lines);
+// The refined-oil block of a stored record is not kept: its totals are the issuing request's
+// business.
+void SkipOilBlock(RecordReader& reader);
 
 }  // namespace zv

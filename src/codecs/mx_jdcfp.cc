@@ -1,6 +1,5 @@
 #include "codecs/mx_jdcfp.h"
 
-#include <cstdio>
 #include <iterator>
 
 #include "codecs/mx_messages.h"
@@ -22,8 +21,6 @@ constexpr size_t kBodyAmountChars = 10;
 constexpr size_t kRateChars = 2;
 constexpr int kVinBytes = 23;
 constexpr int kClosingEmptyTexts = 8;
-
-bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
 
 // How one of the 32 length-prefixed texts of the body travels between codec and record.
 enum class TextRole {
@@ -100,15 +97,6 @@ const NamedField kGroupElements[] = {
     {"qmcs", &J::qmcs},       {"qmz", &J::qmz},       {"ykfsje", &J::ykfsje},
 };
 
-// Assigns a field only while the cursor holds: a failed read leaves the previous value.
-void Take(const RecordReader& reader, std::string& field, std::string value) {
-  if (!reader.Failed()) field = std::move(value);
-}
-
-void AddText(XmlDocument& doc, const char* name, const std::string& text) {
-  doc.AddElement(name, text.c_str());
-}
-
 }  // namespace
 
 ZV_MxJdcfp::ZV_MxJdcfp() { fplxdm = GetFplxdm(); }
@@ -137,35 +125,14 @@ void ZV_MxJdcfp::ResetRecord() {
 
 // ---- device record
 
-// The record goes to the device in the form its reader gives back: written once from the
-// request, read back (trimmed texts, amounts at their stored precision, fixed texts at their
-// width), written again from that. Reading the stored record then yields exactly the fields
-// that were signed.
+// The stored form also holds the fixed texts at their width.
 int64_t ZV_MxJdcfp::BuildDeviceInvoice(std::string& out) {
-  int64_t code = CheckFieldWidths();
-  std::string body;
-  if (!code) code = WriteRecord(body);
-  if (!code) code = TakeStoredForm(body);
-  if (!code) code = WriteRecord(body);
-  if (code) {
-    out.clear();
-    return SetResult(code);
-  }
-  out = std::move(body);
-  return SetResult(0);
+  return BuildStoredRecord(out, CheckIssueWidths(), BodyForm());
 }
 
-// Dates, times, the device number and the invoice's code and number are written digit for
-// digit; one of another width would move every later field of the record.
-int64_t ZV_MxJdcfp::CheckFieldWidths() const {
-  const auto fits = [](const std::string& digits, int width) {
-    return width > 0 && digits.size() == static_cast<size_t>(width);
-  };
-  if (!fits(kprq, 8) || !fits(kpsj, 6) || !fits(sksbbh, 12)) return kMxRecordFieldRefused;
-  if (!fits(fpdm, CodeDigits) || !fits(fphm, NumberDigits)) return kMxRecordFieldRefused;
-  if (KplxValue == 1 && (!fits(yfpdm, CodeDigits) || !fits(yfphm, NumberDigits)))
-    return kMxRecordFieldRefused;
-  return 0;
+RecordBodyForm ZV_MxJdcfp::BodyForm() {
+  return {[this](std::string& out) { return WriteRecord(out); },
+          [this](RecordReader& reader) { return ReadRecordBody(reader); }, kSkmChars, false};
 }
 
 int64_t ZV_MxJdcfp::WriteRecord(std::string& out) {
@@ -190,41 +157,8 @@ int64_t ZV_MxJdcfp::WriteRecord(std::string& out) {
   return writer.Error();
 }
 
-// The signature made at issuing is verified later against the text rebuilt from the stored
-// record, so the codec takes its fields back from the record it has just written. A record
-// that its own reader cannot read back has a field the request could not fill; it never
-// reaches the device.
-int64_t ZV_MxJdcfp::TakeStoredForm(const std::string& body) {
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
-                static_cast<unsigned>((body.size() + kSkmChars) / 2));
-  const std::string record = lead + body + std::string(kSkmChars, '0');
-  const std::string keptSkm = skm, keptQmz = qmz, keptYfpdm = yfpdm, keptYfphm = yfphm;
-  const uint8_t keptStatus = StatusByte;
-  const int keptLength = RecordLength;
-
-  RecordReader reader(record.c_str());
-  int64_t code = ReadRecordBody(reader);
-  if (!code) code = FinishRecord(reader, false);
-
-  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
-  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
-  if (KplxValue == 1) {
-    yfpdm = keptYfpdm;
-    yfphm = keptYfphm;
-  }
-  skm = keptSkm;
-  qmz = keptQmz;
-  StatusByte = keptStatus;
-  RecordLength = keptLength;
-  return code;
-}
-
 int64_t ZV_MxJdcfp::ParseDeviceInvoice(const char* record) {
-  RecordReader reader(record);
-  int64_t code = ReadRecordBody(reader);
-  if (!code) code = FinishRecord(reader, true);
-  return SetResult(code);
+  return ReadWholeRecord(record, BodyForm());
 }
 
 int64_t ZV_MxJdcfp::ReadRecordBody(RecordReader& reader) {
@@ -304,12 +238,7 @@ int64_t ZV_MxJdcfp::BuildSignData(std::string& out) {
   out += swjgdm;
   out += FormatDecimals(hjje, 2);
   for (const std::string* text : {&wspzhm, &dw, &xcrs, &kpr}) out += *text;
-  // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
-  std::string reversed = yfpdm;
-  if (!IsZeroText(reversed)) {
-    out += Number12To10(yfpdm);
-    out += yfphm;
-  }
+  AppendReversedInvoice(out);
   out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
   return SetResult(0);
 }
@@ -317,19 +246,10 @@ int64_t ZV_MxJdcfp::BuildSignData(std::string& out) {
 int64_t ZV_MxJdcfp::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
   XmlDocument doc;
-  doc.AddElement("group");
-  doc.SetAttributeAt(doc.CurrentElement(), "xh", std::to_string(Xh).c_str());
-  doc.EnterElement();
-  AddText(doc, "fpdm", fpdm);
-  AddText(doc, "fphm", fphm);
-  AddText(doc, "fpzt", std::to_string(StatusByte & 0x7f));
-  AddText(doc, "ptlx", ptlx);
-  AddText(doc, "ptxh", ptxh);
+  AddGroupHead(doc, fpdm);
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
   for (const NamedField& e : kGroupElements) AddText(doc, e.name, this->*(e.field));
-  doc.LeaveElement();
-  out += doc.GetDocumentText();
-  return SetResult(0);
+  return FinishGroup(doc, out);
 }
 
 }  // namespace zv

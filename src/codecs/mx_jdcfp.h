@@ -42,12 +42,9 @@ class ZV_MxJdcfp final : public ZV_MxFunction {
   int64_t ReadRecordBody(RecordReader& reader);
   // What CountTaxRates needs of the body: zzsse and zzssl, then a walk to the end of skm.
   void ReadRateAndSkipBody(RecordReader& reader);
-  int64_t CheckFieldWidths() const;
   // The record from position 14 through the eight closing texts; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
-  // Takes back from the record just written what a later read of the stored record yields,
-  // so that the text signed at issuing is the text that verification rebuilds.
-  int64_t TakeStoredForm(const std::string& body);
+  RecordBodyForm BodyForm();
 };
 
 }  // namespace zv

@@ -50,18 +50,14 @@ class ZV_MxJsfp final : public ZV_MxFunction {
   std::vector<OtherItem> Qtxm;
 
  private:
-  // The fyxm and qtxm tables of a request or an issued invoice; oil runs the refined-oil step.
+  // The fyxm table of a request or an issued invoice; oil runs the refined-oil step.
   int64_t ReadGoodsList(XmlDocument& doc, bool oil);
-  int64_t ReadOtherList(XmlDocument& doc);
-  int64_t AddOilLine(const InvoiceItem& line);
 
   // The record from its start through skm (no end check); 0 or a reader code.
   int64_t ReadRecordBody(RecordReader& reader);
-  int64_t CheckDigitWidths() const;
   // The record from position 14 through the tax-rate lines; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
-  // Takes back from the record just written what a later read of the stored record yields.
-  int64_t TakeStoredForm(const std::string& body);
+  RecordBodyForm BodyForm();
 };
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "codecs/mx_record.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,10 @@ void RecordReader::Skip(size_t count) {
   if (Require(count)) position_ += count;
 }
 
+void Take(const RecordReader& reader, std::string& field, std::string value) {
+  if (!reader.Failed()) field = std::move(value);
+}
+
 void RecordWriter::Refuse(int64_t code) {
   if (!error_) error_ = code;
 }
@@ -160,6 +165,12 @@ void RecordWriter::Count(int64_t count, int64_t code) {
   char field[8];
   std::snprintf(field, sizeof field, "%04x", static_cast<unsigned>(count));
   Raw(field);
+}
+
+size_t RecordWriter::TableCount(int count, size_t lines, int64_t code) {
+  Count(count, code);
+  if (count > 0 && static_cast<size_t>(count) != lines) Refuse(code);
+  return count > 0 ? std::min(static_cast<size_t>(count), lines) : 0;
 }
 
 void RecordWriter::Byte(int64_t value, int64_t code) {

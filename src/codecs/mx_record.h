@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -46,6 +47,24 @@ class RecordReader {
   bool failed_ = false;
 };
 
+// The 4-character count of a record table, and lines sized to it. A count the rest of the
+// record cannot hold (minLineChars a line at least) is a length error before any line is
+// allocated. False when no line is to be read.
+template <class Line>
+bool ReadTableCount(RecordReader& reader, size_t minLineChars, int& count,
+                    std::vector<Line>& lines) {
+  lines.clear();
+  int32_t read = reader.Hex(4);
+  if (reader.Failed()) return false;
+  count = read;
+  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * minLineChars)) return false;
+  lines.resize(count);
+  return true;
+}
+
+// Assigns a field only while the cursor holds: a failed read leaves the previous value.
+void Take(const RecordReader& reader, std::string& field, std::string value);
+
 class RecordWriter {
  public:
   explicit RecordWriter(std::string& out) : out_(out) {}
@@ -62,6 +81,9 @@ class RecordWriter {
   void LengthText(const std::string& text);            // refused above 255 bytes
   // "%04x"; refused with code when negative or above 0xffff.
   void Count(int64_t count, int64_t code);
+  // The count of a table as Count, refused with code too when the table holds another number
+  // of lines. Returns the lines to write: those that both the count and the table hold.
+  size_t TableCount(int count, size_t lines, int64_t code);
   // "%02x"; refused with code when negative or above 0xff.
   void Byte(int64_t value, int64_t code);
 

@@ -1,12 +1,18 @@
-// Free helpers of the codecs: the tonnes-to-litres conversion of refined oil and the
-// extraction code of electronic invoices.
+// Free helpers of the codecs: the tonnes-to-litres conversion of refined oil, the extraction
+// code of electronic invoices, the XML element steps and the qtxm table of the codecs that
+// carry one.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "codecs/big_decimal.h"
 #include "codecs/mx_function.h"
 #include "codecs/mx_messages.h"
+#include "codecs/mx_record.h"
 #include "platform/platform.h"
+#include "util/crt.h"
+#include "util/xml_document.h"
 
 namespace zv {
 namespace {
@@ -35,6 +41,8 @@ constexpr size_t kCodeLength = 8;
 // 252 = 28 x 9: bytes from 252 up are drawn again so that the nine values stay equally likely.
 constexpr unsigned kUnbiasedLimit = 252;
 constexpr int kMaxRandomDraws = 16;
+constexpr size_t kOtherLineMinChars = 3 * 2;  // three length bytes at least
+constexpr size_t kOilEntryChars = 64;
 
 }  // namespace
 
@@ -69,6 +77,65 @@ bool MakeRandomCode(std::string& out) {
   }
   out = code;
   return true;
+}
+
+void ReadText(XmlDocument& doc, const char* name, std::string& field) {
+  if (doc.FindNextElement(name)) field = doc.GetElementText();
+}
+
+void AddText(XmlDocument& doc, const char* name, const std::string& text) {
+  doc.AddElement(name, text.c_str());
+}
+
+void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value) {
+  doc.AddElement(name);
+  doc.SetAttributeAt(doc.CurrentElement(), attribute, std::to_string(value).c_str());
+}
+
+size_t LinesOf(int count, size_t listSize) {
+  return count > 0 ? std::min(static_cast<size_t>(count), listSize) : 0;
+}
+
+int64_t ReadOtherList(XmlDocument& doc, int limit, int64_t tooMany, int& count,
+                      std::vector<OtherItem>& lines) {
+  if (!doc.FindNextElement("qtxm")) return 0;
+  return ReadRequestGroups(doc, limit, tooMany, kMxQtxmIndex, count, lines,
+                           [&doc](OtherItem& line) -> int64_t {
+                             ReadText(doc, "sl", line.sl);
+                             ReadText(doc, "je", line.je);
+                             ReadText(doc, "se", line.se);
+                             return 0;
+                           });
+}
+
+void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& lines) {
+  if (!ReadTableCount(reader, kOtherLineMinChars, count, lines)) return;
+  for (OtherItem& line : lines) {
+    for (auto field : {&OtherItem::sl, &OtherItem::je, &OtherItem::se}) {
+      std::string text = reader.LengthText();
+      if (reader.Failed()) return;
+      line.*field = std::move(text);
+    }
+  }
+}
+
+void WriteOtherTable(RecordWriter& writer, int count, const std::vector<OtherItem>& lines) {
+  const size_t written = writer.TableCount(count, lines.size(), kMxQtxmIndex);
+  for (size_t i = 0; i < written; ++i) {
+    writer.LengthText(lines[i].sl);
+    writer.LengthText(lines[i].je);
+    writer.LengthText(lines[i].se);
+  }
+}
+
+void SkipOilBlock(RecordReader& reader) {
+  int32_t entries = reader.Hex(2);
+  if (entries < 0) {
+    reader.Require(SIZE_MAX);  // a negative entry count has no layout: the cursor fails
+    return;
+  }
+  reader.Skip(2);
+  reader.Skip(static_cast<size_t>(entries) * kOilEntryChars);
 }
 
 }  // namespace zv

@@ -1,11 +1,8 @@
 #include "codecs/mx_zzs.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 
-#include "codecs/big_decimal.h"
 #include "codecs/mx_messages.h"
 #include "codecs/mx_record.h"
 #include "util/convert.h"
@@ -15,16 +12,10 @@
 namespace zv {
 namespace {
 
-constexpr const char kTonne[] = "吨";
 constexpr const char kElectronicType[] = "026";
 constexpr const char kNoBuyerTaxNumber[] = "000000000000000";
 constexpr size_t kSkmChars = 112;             // the device's tax-control code after the item tables
 constexpr size_t kItemLineMinChars = 17 * 2;  // a goods or detail line: 17 length bytes at least
-constexpr size_t kOtherLineMinChars = 3 * 2;
-constexpr size_t kOilEntryChars = 64;
-constexpr const char kSaturatedQuantity[] = "7fffffffffffffff";
-
-bool IsRedKind(int kind) { return kind == 1 || kind == 4; }
 
 // How one of the 34 length-prefixed texts after the fixed part travels between codec and record.
 enum class TextRole {
@@ -81,31 +72,6 @@ const ItemElement kItemElements[] = {
     {"zxbm", &I::zxbm},   {"yhzcbs", &I::yhzcbs}, {"slbs", &I::slbs}, {"zzstsgl", &I::zzstsgl},
 };
 
-// A field keeps its value when the request leaves its element out.
-void ReadText(XmlDocument& doc, const char* name, std::string& field) {
-  if (doc.FindNextElement(name)) field = doc.GetElementText();
-}
-
-void AddText(XmlDocument& doc, const char* name, const std::string& text) {
-  doc.AddElement(name, text.c_str());
-}
-
-void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value) {
-  doc.AddElement(name);
-  doc.SetAttributeAt(doc.CurrentElement(), attribute, std::to_string(value).c_str());
-}
-
-// A quantity counts for the refined-oil totals when it is a number other than zero; 0.5 counts.
-bool IsCountedQuantity(const std::string& text, CBigDecimal& value) {
-  CBigDecimal zero;
-  return value.Parse(text) && zero.Parse("0") && CBigDecimal::Compare(value, zero) != 0;
-}
-
-// The lines that both the count and the list hold: the loops never index past the list.
-size_t LinesOf(int count, size_t listSize) {
-  return count > 0 ? std::min(static_cast<size_t>(count), listSize) : 0;
-}
-
 // A line rate of exactly 0.015 is signed as 0.02: stored signatures were made over that form.
 std::string SignRate(const std::string& sl) {
   return sl == "0.015" ? std::string("0.02") : FormatDecimals(sl, 2);
@@ -128,33 +94,16 @@ void AppendSignLines(std::string& out, int count, const std::vector<InvoiceItem>
 
 void WriteItemTable(RecordWriter& writer, int count, const std::vector<InvoiceItem>& lines,
                     int64_t badCount) {
-  writer.Count(count, badCount);
-  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(badCount);
-  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
+  const size_t written = writer.TableCount(count, lines.size(), badCount);
+  for (size_t i = 0; i < written; ++i) {
     writer.LengthText(std::to_string(i + 1));
     for (auto field : kRecordItemTexts) writer.LengthText(lines[i].*field);
   }
 }
 
-void WriteOtherTable(RecordWriter& writer, int count, const std::vector<OtherItem>& lines) {
-  writer.Count(count, kMxQtxmIndex);
-  if (count > 0 && static_cast<size_t>(count) != lines.size()) writer.Refuse(kMxQtxmIndex);
-  for (size_t i = 0; i < LinesOf(count, lines.size()); ++i) {
-    writer.LengthText(lines[i].sl);
-    writer.LengthText(lines[i].je);
-    writer.LengthText(lines[i].se);
-  }
-}
-
-// The table count, then its lines. A count the rest of the record cannot hold is a length error
-// before any line is allocated.
+// A goods or detail line: its line number (not kept), then the item texts.
 void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
-  lines.clear();
-  int32_t read = reader.Hex(4);
-  if (reader.Failed()) return;
-  count = read;
-  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kItemLineMinChars)) return;
-  lines.resize(count);
+  if (!ReadTableCount(reader, kItemLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     reader.SkipLengthText();  // the line number
     for (auto field : kRecordItemTexts) {
@@ -163,33 +112,6 @@ void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& l
       line.*field = std::move(text);
     }
   }
-}
-
-void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& lines) {
-  lines.clear();
-  int32_t read = reader.Hex(4);
-  if (reader.Failed()) return;
-  count = read;
-  if (count <= 0 || !reader.Require(static_cast<size_t>(count) * kOtherLineMinChars)) return;
-  lines.resize(count);
-  for (OtherItem& line : lines) {
-    for (auto field : {&OtherItem::sl, &OtherItem::je, &OtherItem::se}) {
-      std::string text = reader.LengthText();
-      if (reader.Failed()) return;
-      line.*field = std::move(text);
-    }
-  }
-}
-
-// The refined-oil block is not kept: its totals are the issuing request's business.
-void SkipOilBlock(RecordReader& reader) {
-  int32_t entries = reader.Hex(2);
-  if (entries < 0) {
-    reader.Require(SIZE_MAX);  // a negative entry count has no layout: the cursor fails
-    return;
-  }
-  reader.Skip(2);
-  reader.Skip(static_cast<size_t>(entries) * kOilEntryChars);
 }
 
 // Reads the record into a codec of its own, so that counting a record changes none of the
@@ -273,7 +195,7 @@ int64_t ZV_MxZzs::ParseInputXml(XmlDocument& doc) {
   if (!code)
     code =
         ReadItemList(doc, "qdxm", kMaxQdxm, kMxQdxmTooMany, kMxQdxmIndex, QdxmCount, Qdxm, false);
-  if (!code) code = ReadOtherList(doc);
+  if (!code) code = ReadOtherList(doc, kMaxQtxm, kMxQtxmTooMany, QtxmCount, Qtxm);
   if (code) return SetResult(code);
 
   ReadTexts(doc, *this, std::begin(kTotalElements), std::end(kTotalElements));
@@ -294,58 +216,15 @@ int64_t ZV_MxZzs::ReadItemList(XmlDocument& doc, const char* name, int limit, in
                                int64_t badIndex, int& count, std::vector<InvoiceItem>& lines,
                                bool refinedOil) {
   if (!doc.FindNextElement(name)) return 0;
-  count = CrtAtoi(doc.GetAttribute("count").c_str());
-  if (count > limit) return tooMany;
-  if (count > 0) lines.resize(count);
-  doc.EnterElement();
-  while (doc.FindNextElement("group")) {
-    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
-    if (xh < 1 || xh > count) return badIndex;
-    doc.EnterElement();
-    InvoiceItem& line = lines[xh - 1];
-    for (const ItemElement& e : kItemElements) ReadText(doc, e.name, line.*(e.field));
-    if (refinedOil && IsRefinedOil) {
-      if (int64_t code = AddOilLine(line)) return code;
-    }
-    doc.LeaveElement();
-  }
-  if (refinedOil && OilTotals.empty()) IsRefinedOil = false;
-  doc.LeaveElement();
-  return 0;
-}
-
-int64_t ZV_MxZzs::ReadOtherList(XmlDocument& doc) {
-  if (!doc.FindNextElement("qtxm")) return 0;
-  QtxmCount = CrtAtoi(doc.GetAttribute("count").c_str());
-  if (QtxmCount > kMaxQtxm) return kMxQtxmTooMany;
-  if (QtxmCount > 0) Qtxm.resize(QtxmCount);
-  doc.EnterElement();
-  while (doc.FindNextElement("group")) {
-    int xh = CrtAtoi(doc.GetAttribute("xh").c_str());
-    if (xh < 1 || xh > QtxmCount) return kMxQtxmIndex;
-    doc.EnterElement();
-    OtherItem& line = Qtxm[xh - 1];
-    ReadText(doc, "sl", line.sl);
-    ReadText(doc, "je", line.je);
-    ReadText(doc, "se", line.se);
-    doc.LeaveElement();
-  }
-  doc.LeaveElement();
-  return 0;
-}
-
-// Tonnes become litres by the goods code's factor; other units count as they stand. The
-// quantity counts by its value, so 0.5 of a unit is not lost from the totals.
-int64_t ZV_MxZzs::AddOilLine(const InvoiceItem& line) {
-  std::string quantity = line.spsl;
-  Trim(quantity);
-  CBigDecimal value;
-  if (!IsCountedQuantity(quantity, value)) return 0;
-  std::string litres = quantity;
-  if (line.dw == kTonne) {
-    if (int64_t code = ConvertOilQuantity(line.spbm, quantity, litres)) return code;
-  }
-  return AddOilTotal(line.spbm, litres);
+  int64_t code = ReadRequestGroups(doc, limit, tooMany, badIndex, count, lines,
+                                   [&](InvoiceItem& line) -> int64_t {
+                                     for (const ItemElement& e : kItemElements)
+                                       ReadText(doc, e.name, line.*(e.field));
+                                     return refinedOil && IsRefinedOil ? AddOilLine(line) : 0;
+                                   });
+  // A list whose lines add nothing ends the refined-oil rules for the whole request.
+  if (!code && refinedOil && OilTotals.empty()) IsRefinedOil = false;
+  return code;
 }
 
 int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
@@ -388,59 +267,24 @@ int ZV_MxZzs::GetBufferSize() {
 
 // ---- device record
 
-// The record goes to the device in the form its reader gives back: written once from the
-// request, read back (trimmed texts, amounts at their stored precision), written again from
-// that. Reading the stored record then yields exactly the fields that were signed.
+// Electronic invoices draw their extraction code before the record is written.
 int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
   int64_t code = 0;
   if (GetFplxdm() == kElectronicType && !MakeRandomCode(tqm)) code = kMxRecordFieldRefused;
-  if (!code) code = CheckDigitWidths();
-  std::string body;
-  if (!code) code = WriteRecord(body);
-  if (!code) code = TakeStoredForm(body);
-  if (!code) code = WriteRecord(body);
-  if (code) {
-    out.clear();
-    return SetResult(code);
-  }
-  out = std::move(body);
-  return SetResult(0);
+  if (!code) code = CheckCodeWidths();
+  return BuildStoredRecord(out, code, BodyForm());
 }
 
-// The invoice's code and number (and for a red invoice those of the invoice it reverses) are
-// written digit for digit; one of another width would move every later field of the record.
-int64_t ZV_MxZzs::CheckDigitWidths() const {
-  const auto fits = [](const std::string& digits, int width) {
-    return width > 0 && digits.size() == static_cast<size_t>(width);
-  };
-  if (!fits(fpdm, CodeDigits) || !fits(fphm, NumberDigits)) return kMxRecordFieldRefused;
-  if (KplxValue == 1 && (!fits(yfpdm, CodeDigits) || !fits(yfphm, NumberDigits)))
-    return kMxRecordFieldRefused;
-  return 0;
+RecordBodyForm ZV_MxZzs::BodyForm() {
+  return {[this](std::string& out) { return WriteRecord(out); },
+          [this](RecordReader& reader) { return ReadRecordBody(reader); }, kSkmChars, true};
 }
 
 int64_t ZV_MxZzs::WriteRecord(std::string& out) {
   out.clear();
   RecordWriter writer(out);
-  RecordHeaderSlots slots;
-  slots.Amount22 = hjje;
-  slots.Amount34 = hjse;
-  slots.Text70 = xhdwsbh;
-  slots.Text110 = ghdwsbh;
-  slots.Text150 = xhdwsbh;
-  WriteRecordHeader(writer, slots, IsRefinedOil ? "0014" : "0000");
-  if (IsRefinedOil) {
-    writer.Byte(static_cast<int64_t>(OilTotals.size()), kMxRecordFieldRefused);
-    writer.Raw(KplxValue == 0 ? "01" : "00");
-    for (const TextPair& entry : OilTotals) {
-      writer.FixedText(entry.first, 24);
-      // A quantity beyond the 64-bit range converts to the saturated value, which would still
-      // fit the 16 characters: refuse it rather than send a quantity nobody gave.
-      if (AmountToHex(entry.second, 5, 16) == kSaturatedQuantity)
-        writer.Refuse(kMxRecordFieldRefused);
-      writer.Amount(entry.second, 5, 16);
-    }
-  }
+  WriteRecordHeader(writer, PartyHeaderSlots(), IsRefinedOil ? "0014" : "0000");
+  if (IsRefinedOil) WriteOilBlock(writer);
   const bool electronic = GetFplxdm() == kElectronicType;
   for (const RecordText& text : kRecordTexts) {
     switch (text.role) {
@@ -470,56 +314,13 @@ int64_t ZV_MxZzs::WriteRecord(std::string& out) {
   return writer.Error();
 }
 
-// The signature made at issuing is verified later against the text rebuilt from the stored
-// record, so the codec takes its fields back from the record it has just written: trimmed
-// texts, amounts at their stored precision, the sign the kind gives. A record that its own
-// reader cannot read back has a field the request could not fill; it never reaches the device.
-int64_t ZV_MxZzs::TakeStoredForm(const std::string& body) {
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", static_cast<unsigned>(KplxValue & 0x7f),
-                static_cast<unsigned>((body.size() + kSkmChars) / 2));
-  const std::string record = lead + body + std::string(kSkmChars, '0');
-  const std::string keptSkm = skm, keptJym = jym, keptQmz = qmz;
-  const std::string keptYfpdm = yfpdm, keptYfphm = yfphm, keptBuyer = ghdwsbh;
-  const uint8_t keptStatus = StatusByte;
-  const int keptLength = RecordLength;
-
-  RecordReader reader(record.c_str());
-  int64_t code = ReadRecordBody(reader);
-  if (!code) code = FinishRecord(reader, false);
-
-  // A red invoice's reversed code and number are stored digit for digit; the reader blanks
-  // an all-zero code, which the signed text mirrors, but the record must keep its digits.
-  if (KplxValue == 1) {
-    yfpdm = keptYfpdm;
-    yfphm = keptYfphm;
-  }
-  // A buyer without a tax number reads back empty and signs as zeros either way; the device
-  // keeps receiving the zeros the caller sent.
-  if (ghdwsbh.empty()) ghdwsbh = keptBuyer;
-  skm = keptSkm;
-  jym = keptJym;
-  qmz = keptQmz;
-  StatusByte = keptStatus;
-  RecordLength = keptLength;
-  return code;
-}
-
 int64_t ZV_MxZzs::ParseDeviceInvoice(const char* record) {
-  RecordReader reader(record);
-  int64_t code = ReadRecordBody(reader);
-  if (!code) code = FinishRecord(reader, true);
-  return SetResult(code);
+  return ReadWholeRecord(record, BodyForm());
 }
 
 int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
   RecordHeaderSlots slots;
-  if (int64_t code = ReadRecordHeader(reader, slots)) return code;
-  hjje = slots.Amount22;
-  hjse = slots.Amount34;
-  xhdwsbh = slots.Text70;
-  ghdwsbh = slots.Text110;
-  if (IsZeroText(ghdwsbh)) ghdwsbh.clear();
+  if (int64_t code = ReadPartyHeader(reader, slots)) return code;
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
   if (slots.OilMarker != 0) SkipOilBlock(reader);
@@ -588,12 +389,7 @@ int64_t ZV_MxZzs::BuildSignData(std::string& out) {
   if (IsSpecialInvoice) {
     out += tzdbh;
   } else {
-    // An all-zero reversed code is no reversed invoice: the stored record reads it as empty.
-    std::string reversed = yfpdm;
-    if (!IsZeroText(reversed)) {
-      out += Number12To10(yfpdm);
-      out += yfphm;
-    }
+    AppendReversedInvoice(out);
   }
   out += (KplxValue == 0 || KplxValue == 1) ? "N" : "Y";
   out += tspz;
@@ -639,13 +435,7 @@ void AddOtherTable(XmlDocument& doc, int count, std::vector<OtherItem>& lines) {
 int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
   XmlDocument doc;
-  AddWithNumber(doc, "group", "xh", Xh);
-  doc.EnterElement();
-  AddText(doc, "fpdm", Number12To10(fpdm));
-  AddText(doc, "fphm", fphm);
-  AddText(doc, "fpzt", std::to_string(StatusByte & 0x7f));
-  AddText(doc, "ptlx", ptlx);
-  AddText(doc, "ptxh", ptxh);
+  AddGroupHead(doc, Number12To10(fpdm));
   AddText(doc, "tqm", tqm);
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
   AddText(doc, "kprq", kprq);
@@ -661,17 +451,8 @@ int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   for (const HeaderElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
   AddText(doc, "ssyf", ssyf);
   AddText(doc, "kpjh", kpjh);
-  AddText(doc, "tzdbh", tzdbh);
-  AddText(doc, "yfpdm", Number12To10(yfpdm));
-  AddText(doc, "yfphm", yfphm);
-  AddText(doc, "zfrq", zfrq);
-  AddText(doc, "zfr", zfr);
-  AddText(doc, "qmcs", qmcs);
-  AddText(doc, "qmz", qmz);
-  AddText(doc, "ykfsje", ykfsje);
-  doc.LeaveElement();
-  out += doc.GetDocumentText();
-  return SetResult(0);
+  AddGroupClosing(doc);
+  return FinishGroup(doc, out);
 }
 
 }  // namespace zv

@@ -48,17 +48,12 @@ class ZV_MxZzs : public ZV_MxFunction {
   int64_t ReadItemList(XmlDocument& doc, const char* name, int limit, int64_t tooMany,
                        int64_t badIndex, int& count, std::vector<InvoiceItem>& lines,
                        bool refinedOil);
-  int64_t ReadOtherList(XmlDocument& doc);
-  int64_t AddOilLine(const InvoiceItem& line);
 
   // The record from its start through skm (no end check); 0 or a reader code.
   int64_t ReadRecordBody(RecordReader& reader);
-  int64_t CheckDigitWidths() const;
   // The record from position 14 through the last item table; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
-  // Takes back from the record just written what a later read of the stored record yields,
-  // so that the text signed at issuing is the text that verification rebuilds.
-  int64_t TakeStoredForm(const std::string& body);
+  RecordBodyForm BodyForm();
 };
 
 class ZV_MxZyfp final : public ZV_MxZzs {
