@@ -230,8 +230,20 @@ bool MakeRandomCode(std::string& out);
 // The record's kinds 1 and 4 (a red invoice, voided or not) carry their amounts unsigned.
 bool IsRedKind(int kind);
 
+// An element of the request or the query group and the field it travels in.
+struct FieldElement {
+  const char* name;
+  std::string ZV_MxFunction::*field;
+};
+struct ItemElement {
+  const char* name;
+  std::string InvoiceItem::*field;
+};
+
 // Request and query-group XML. A field keeps its value when the request leaves its element out.
 void ReadText(XmlDocument& doc, const char* name, std::string& field);
+void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const FieldElement* begin,
+               const FieldElement* end);
 void AddText(XmlDocument& doc, const char* name, const std::string& text);
 void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value);
 // The lines that both the count and the list hold: the loops never index past the list.
