@@ -191,6 +191,11 @@ class ZV_MxFunction {
   int64_t BuildStoredRecord(std::string& out, int64_t code, const RecordBodyForm& form);
   // ParseDeviceInvoice: the body, then the signature by the trailer rule.
   int64_t ReadWholeRecord(const char* record, const RecordBodyForm& form);
+  // CountTaxRates reads the record into a scratch codec, so that counting changes none of the
+  // invoice fields of the codec that counts: the scratch gets the digit widths, and gives back
+  // the record's status byte, kind and length.
+  void PrepareScratch(ZV_MxFunction& scratch) const;
+  void TakeRecordState(const ZV_MxFunction& scratch);
   // The refined-oil block after the header: entry count, kind flag, then code and litres.
   void WriteOilBlock(RecordWriter& writer);
   // The query group's opening, left open for the codec's own elements: group with xh, then

@@ -243,14 +243,11 @@ int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader) {
 // invoice fields of the codec that counts; only a record read whole is counted.
 int64_t ZV_MxJsfp::CountTaxRates(const char* record) {
   ZV_MxJsfp scratch;
-  scratch.CodeDigits = CodeDigits;
-  scratch.NumberDigits = NumberDigits;
+  PrepareScratch(scratch);
   RecordReader reader(record);
   int64_t code = scratch.ReadRecordBody(reader);
   if (!code) code = scratch.FinishRecord(reader, false);
-  StatusByte = scratch.StatusByte;
-  KplxValue = scratch.KplxValue;
-  RecordLength = scratch.RecordLength;
+  TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
   QtxmCount = scratch.QtxmCount;
   if (code) return SetResult(code);

@@ -334,14 +334,11 @@ int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
 int64_t ZV_MxZzs::CountTaxRates(const char* record) {
   RecordScratch scratch;
   scratch.fplxdm = fplxdm;
-  scratch.CodeDigits = CodeDigits;
-  scratch.NumberDigits = NumberDigits;
+  PrepareScratch(scratch);
   RecordReader reader(record);
   ZV_MxZzs& walker = scratch;
   int64_t code = walker.ReadRecordBody(reader);
-  StatusByte = scratch.StatusByte;
-  KplxValue = scratch.KplxValue;
-  RecordLength = scratch.RecordLength;
+  TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
   QdxmCount = scratch.QdxmCount;
   QtxmCount = scratch.QtxmCount;
