@@ -1,6 +1,8 @@
 // Base of every invoice-detail codec: one invoice in its four forms (request XML, device
 // record, signed text, query group). Handlers see codecs only through this class; the slot
-// order of the virtual operations is the codec interface and must not change.
+// order of the virtual operations is the codec interface and must not change. The protected
+// steps below are the parts of the four forms that every layout shares; each codec keeps only
+// its own layout, field lists and type rules.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,6 @@
 
 namespace zv {
 
-class XmlDocument;
 class RecordReader;
 class RecordWriter;
 
