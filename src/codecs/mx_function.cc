@@ -277,6 +277,17 @@ int64_t ZV_MxFunction::ReadWholeRecord(const char* record, const RecordBodyForm&
   return SetResult(code);
 }
 
+void ZV_MxFunction::PrepareScratch(ZV_MxFunction& scratch) const {
+  scratch.CodeDigits = CodeDigits;
+  scratch.NumberDigits = NumberDigits;
+}
+
+void ZV_MxFunction::TakeRecordState(const ZV_MxFunction& scratch) {
+  StatusByte = scratch.StatusByte;
+  KplxValue = scratch.KplxValue;
+  RecordLength = scratch.RecordLength;
+}
+
 void ZV_MxFunction::WriteOilBlock(RecordWriter& writer) {
   writer.Byte(static_cast<int64_t>(OilTotals.size()), kMxRecordFieldRefused);
   writer.Raw(KplxValue == 0 ? "01" : "00");

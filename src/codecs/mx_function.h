@@ -1,6 +1,8 @@
 // Base of every invoice-detail codec: one invoice in its four forms (request XML, device
 // record, signed text, query group). Handlers see codecs only through this class; the slot
-// order of the virtual operations is the codec interface and must not change.
+// order of the virtual operations is the codec interface and must not change. The protected
+// steps below are the parts of the four forms that every layout shares; each codec keeps only
+// its own layout, field lists and type rules.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,6 @@
 
 namespace zv {
 
-class XmlDocument;
 class RecordReader;
 class RecordWriter;
 
@@ -191,6 +192,11 @@ class ZV_MxFunction {
   int64_t BuildStoredRecord(std::string& out, int64_t code, const RecordBodyForm& form);
   // ParseDeviceInvoice: the body, then the signature by the trailer rule.
   int64_t ReadWholeRecord(const char* record, const RecordBodyForm& form);
+  // CountTaxRates reads the record into a scratch codec, so that counting changes none of the
+  // invoice fields of the codec that counts: the scratch gets the digit widths, and gives back
+  // the record's status byte, kind and length.
+  void PrepareScratch(ZV_MxFunction& scratch) const;
+  void TakeRecordState(const ZV_MxFunction& scratch);
   // The refined-oil block after the header: entry count, kind flag, then code and litres.
   void WriteOilBlock(RecordWriter& writer);
   // The query group's opening, left open for the codec's own elements: group with xh, then
@@ -230,8 +236,20 @@ bool MakeRandomCode(std::string& out);
 // The record's kinds 1 and 4 (a red invoice, voided or not) carry their amounts unsigned.
 bool IsRedKind(int kind);
 
+// An element of the request or the query group and the field it travels in.
+struct FieldElement {
+  const char* name;
+  std::string ZV_MxFunction::*field;
+};
+struct ItemElement {
+  const char* name;
+  std::string InvoiceItem::*field;
+};
+
 // Request and query-group XML. A field keeps its value when the request leaves its element out.
 void ReadText(XmlDocument& doc, const char* name, std::string& field);
+void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const FieldElement* begin,
+               const FieldElement* end);
 void AddText(XmlDocument& doc, const char* name, const std::string& text);
 void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value);
 // The lines that both the count and the list hold: the loops never index past the list.

@@ -195,14 +195,11 @@ int64_t ZV_MxJdcfp::ReadRecordBody(RecordReader& reader) {
 // fields that the count itself needs: the kind, the price, the rate and the tax.
 int64_t ZV_MxJdcfp::CountTaxRates(const char* record) {
   ZV_MxJdcfp scratch;
-  scratch.CodeDigits = CodeDigits;
-  scratch.NumberDigits = NumberDigits;
+  PrepareScratch(scratch);
   RecordReader reader(record);
   RecordHeaderSlots slots;
   int64_t code = scratch.ReadRecordHeader(reader, slots);
-  StatusByte = scratch.StatusByte;
-  KplxValue = scratch.KplxValue;
-  RecordLength = scratch.RecordLength;
+  TakeRecordState(scratch);
   if (code) return SetResult(code);
   hjje = slots.Amount34;
   const bool counted = KplxValue != 2;  // a voided blank paper has no amounts

@@ -20,30 +20,21 @@ constexpr size_t kGoodsLineMinChars = 14 * 2;  // 14 length bytes at least
 using F = ZV_MxFunction;
 using I = InvoiceItem;
 
-struct TextElement {
-  const char* name;
-  std::string ZV_MxFunction::*field;
-};
-
 // The request reads these after the platform fields and before fppy.
-const TextElement kPartyElements[] = {
+const FieldElement kPartyElements[] = {
     {"xhdwsbh", &F::xhdwsbh},   {"xhdwmc", &F::xhdwmc},     {"xhdwdzdh", &F::xhdwdzdh},
     {"xhdwyhzh", &F::xhdwyhzh}, {"ghdwsbh", &F::ghdwsbh},   {"ghdwmc", &F::ghdwmc},
     {"ghdwdzdh", &F::ghdwdzdh}, {"ghdwyhzh", &F::ghdwyhzh}, {"bmbbbh", &F::bmbbbh},
 };
 
 // After the tables, in the request, the issued invoice and the query group alike.
-const TextElement kTotalElements[] = {
+const FieldElement kTotalElements[] = {
     {"zhsl", &F::zhsl},   {"hjje", &F::hjje},     {"hjse", &F::hjse}, {"jshj", &F::jshj},
     {"bz", &F::bz},       {"skr", &F::skr},       {"fhr", &F::fhr},   {"kpr", &F::kpr},
     {"jmbbh", &F::jmbbh}, {"zyspmc", &F::zyspmc}, {"spsm", &F::spsm}, {"qdbz", &F::qdbz},
     {"ssyf", &F::ssyf},   {"kpjh", &F::kpjh},
 };
 
-struct ItemElement {
-  const char* name;
-  std::string InvoiceItem::*field;
-};
 // A goods line in the request and in the query group: all 18 texts.
 const ItemElement kItemElements[] = {
     {"fphxz", &I::fphxz}, {"spmc", &I::spmc},       {"spsm", &I::spsm}, {"ggxh", &I::ggxh},
@@ -70,11 +61,6 @@ std::string ZV_MxFunction::*const kRecordTexts[] = {
 constexpr size_t kEmptyTextsAfterFppy = 2;
 std::string ZV_MxFunction::*const kPlatformTexts[] = {&F::bmbbbh, &F::ptlx, &F::ptxh};
 constexpr size_t kEmptyTextsAfterPlatform = 8;
-
-void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const TextElement* begin,
-               const TextElement* end) {
-  for (const TextElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
-}
 
 void ReadGoodsTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
   if (!ReadTableCount(reader, kGoodsLineMinChars, count, lines)) return;
@@ -154,9 +140,9 @@ int64_t ZV_MxJsfp::ParseInvoiceXml(XmlDocument& doc) {
   ReadText(doc, "fpzt", kplx);
   KplxValue = CrtAtoi(kplx.c_str());
   for (auto [name, field] :
-       {TextElement{"kprq", &F::kprq}, TextElement{"kpsj", &F::kpsj}, TextElement{"tspz", &F::tspz},
-        TextElement{"sksbbh", &F::sksbbh}, TextElement{"skm", &F::skm}, TextElement{"jym", &F::jym},
-        TextElement{"swjgdm", &F::swjgdm}, TextElement{"swjgmc", &F::swjgmc}})
+       {FieldElement{"kprq", &F::kprq}, FieldElement{"kpsj", &F::kpsj}, FieldElement{"tspz", &F::tspz},
+        FieldElement{"sksbbh", &F::sksbbh}, FieldElement{"skm", &F::skm}, FieldElement{"jym", &F::jym},
+        FieldElement{"swjgdm", &F::swjgdm}, FieldElement{"swjgmc", &F::swjgmc}})
     ReadText(doc, name, this->*field);
   ReadTexts(doc, *this, std::begin(kPartyElements), std::end(kPartyElements));
 
@@ -165,9 +151,9 @@ int64_t ZV_MxJsfp::ParseInvoiceXml(XmlDocument& doc) {
   if (code) return SetResult(code);
 
   ReadTexts(doc, *this, std::begin(kTotalElements), std::end(kTotalElements));
-  for (auto [name, field] : {TextElement{"yfpdm", &F::yfpdm}, TextElement{"yfphm", &F::yfphm},
-                             TextElement{"zfrq", &F::zfrq}, TextElement{"zfr", &F::zfr},
-                             TextElement{"qmcs", &F::qmcs}, TextElement{"qmz", &F::qmz}})
+  for (auto [name, field] : {FieldElement{"yfpdm", &F::yfpdm}, FieldElement{"yfphm", &F::yfphm},
+                             FieldElement{"zfrq", &F::zfrq}, FieldElement{"zfr", &F::zfr},
+                             FieldElement{"qmcs", &F::qmcs}, FieldElement{"qmz", &F::qmz}})
     ReadText(doc, name, this->*field);
   return 0;
 }
@@ -257,14 +243,11 @@ int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader) {
 // invoice fields of the codec that counts; only a record read whole is counted.
 int64_t ZV_MxJsfp::CountTaxRates(const char* record) {
   ZV_MxJsfp scratch;
-  scratch.CodeDigits = CodeDigits;
-  scratch.NumberDigits = NumberDigits;
+  PrepareScratch(scratch);
   RecordReader reader(record);
   int64_t code = scratch.ReadRecordBody(reader);
   if (!code) code = scratch.FinishRecord(reader, false);
-  StatusByte = scratch.StatusByte;
-  KplxValue = scratch.KplxValue;
-  RecordLength = scratch.RecordLength;
+  TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
   QtxmCount = scratch.QtxmCount;
   if (code) return SetResult(code);
@@ -311,7 +294,7 @@ int64_t ZV_MxJsfp::BuildGroupXml(std::string& out) {
   AddText(doc, "tspz", tspz);
   AddText(doc, "sksbbh", sksbbh);
   AddText(doc, "skm", skm);
-  for (const TextElement& e : kPartyElements) AddText(doc, e.name, this->*(e.field));
+  for (const FieldElement& e : kPartyElements) AddText(doc, e.name, this->*(e.field));
   AddText(doc, "fppy", fppy);
 
   // The tables show the lines the codec holds, never more than their count says.
@@ -340,7 +323,7 @@ int64_t ZV_MxJsfp::BuildGroupXml(std::string& out) {
     doc.LeaveElement();
   }
 
-  for (const TextElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
+  for (const FieldElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
   AddGroupClosing(doc);
   return FinishGroup(doc, out);
 }

@@ -83,6 +83,11 @@ void ReadText(XmlDocument& doc, const char* name, std::string& field) {
   if (doc.FindNextElement(name)) field = doc.GetElementText();
 }
 
+void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const FieldElement* begin,
+               const FieldElement* end) {
+  for (const FieldElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
+}
+
 void AddText(XmlDocument& doc, const char* name, const std::string& text) {
   doc.AddElement(name, text.c_str());
 }

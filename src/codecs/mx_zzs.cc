@@ -60,10 +60,6 @@ std::string InvoiceItem::*const kRecordItemTexts[] = {
     &I::spsl,  &I::dj, &I::hsbz, &I::spbm, &I::zxbm, &I::yhzcbs, &I::slbs, &I::zzstsgl,
 };
 
-struct ItemElement {
-  const char* name;
-  std::string InvoiceItem::*field;
-};
 // A goods or detail line in the request and in the query group.
 const ItemElement kItemElements[] = {
     {"fphxz", &I::fphxz}, {"spmc", &I::spmc},     {"spsm", &I::spsm}, {"ggxh", &I::ggxh},
@@ -149,28 +145,18 @@ int ZV_MxZzs::FyxmLimit() const {
 
 namespace {
 
-struct HeaderElement {
-  const char* name;
-  std::string ZV_MxFunction::*field;
-};
-
-const HeaderElement kPartyElements[] = {
+const FieldElement kPartyElements[] = {
     {"xhdwsbh", &F::xhdwsbh},   {"xhdwmc", &F::xhdwmc},     {"xhdwdzdh", &F::xhdwdzdh},
     {"xhdwyhzh", &F::xhdwyhzh}, {"ghdwsbh", &F::ghdwsbh},   {"ghdwmc", &F::ghdwmc},
     {"ghdwdzdh", &F::ghdwdzdh}, {"ghdwyhzh", &F::ghdwyhzh}, {"bmbbbh", &F::bmbbbh},
     {"hsslbs", &F::hsslbs},
 };
 
-const HeaderElement kTotalElements[] = {
+const FieldElement kTotalElements[] = {
     {"zhsl", &F::zhsl},   {"hjje", &F::hjje},     {"hjse", &F::hjse}, {"jshj", &F::jshj},
     {"bz", &F::bz},       {"skr", &F::skr},       {"fhr", &F::fhr},   {"kpr", &F::kpr},
     {"jmbbh", &F::jmbbh}, {"zyspmc", &F::zyspmc}, {"spsm", &F::spsm}, {"qdbz", &F::qdbz},
 };
-
-void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const HeaderElement* begin,
-               const HeaderElement* end) {
-  for (const HeaderElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
-}
 
 }  // namespace
 
@@ -348,14 +334,11 @@ int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
 int64_t ZV_MxZzs::CountTaxRates(const char* record) {
   RecordScratch scratch;
   scratch.fplxdm = fplxdm;
-  scratch.CodeDigits = CodeDigits;
-  scratch.NumberDigits = NumberDigits;
+  PrepareScratch(scratch);
   RecordReader reader(record);
   ZV_MxZzs& walker = scratch;
   int64_t code = walker.ReadRecordBody(reader);
-  StatusByte = scratch.StatusByte;
-  KplxValue = scratch.KplxValue;
-  RecordLength = scratch.RecordLength;
+  TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
   QdxmCount = scratch.QdxmCount;
   QtxmCount = scratch.QtxmCount;
@@ -444,11 +427,11 @@ int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   AddText(doc, "sksbbh", sksbbh);
   AddText(doc, "skm", skm);
   if (HasCheckCode) AddText(doc, "jym", jym);
-  for (const HeaderElement& e : kPartyElements) AddText(doc, e.name, this->*(e.field));
+  for (const FieldElement& e : kPartyElements) AddText(doc, e.name, this->*(e.field));
   AddItemTable(doc, "fyxm", FyxmCount, Fyxm);
   AddItemTable(doc, "qdxm", QdxmCount, Qdxm);
   AddOtherTable(doc, QtxmCount, Qtxm);
-  for (const HeaderElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
+  for (const FieldElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
   AddText(doc, "ssyf", ssyf);
   AddText(doc, "kpjh", kpjh);
   AddGroupClosing(doc);
