@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/codec_harness.h"
 #include "support/fixtures.h"
 
 #include <cstdio>
@@ -18,6 +19,9 @@
 namespace zv {
 namespace {
 
+using zvtest::Element;
+using zvtest::ParseRequest;
+
 // ---------------------------------------------------------------- helpers
 
 constexpr int kCodeDigits = 12;
@@ -33,10 +37,6 @@ std::unique_ptr<ZV_MxEscfp> MakeReader() {
   codec->CodeDigits = kCodeDigits;
   codec->NumberDigits = kNumberDigits;
   return codec;
-}
-
-std::string Element(const std::string& name, const std::string& text) {
-  return text.empty() ? "<" + name + "/>" : "<" + name + ">" + text + "</" + name + ">";
 }
 
 // An issuing request's invoice fields, in the order in which the codec reads them.
@@ -131,14 +131,6 @@ UsedCar RedCar() {
       .Set("yfphm", "00000021");
 }
 
-int64_t ParseRequest(ZV_MxEscfp& codec, const std::string& xml) {
-  XmlDocument doc;
-  doc.LoadText(xml.c_str());
-  EXPECT_TRUE(doc.FindNextElement("input"));
-  EXPECT_TRUE(doc.EnterElement());
-  return codec.ParseInputXml(doc);
-}
-
 // What the issuing handler does around the codec, up to the text it signs.
 struct Issued {
   int64_t code = -1;
@@ -169,9 +161,7 @@ Issued Issue(ZV_MxEscfp& codec, const std::string& xml) {
 // front of the body; the filler byte, the tax-control code and the signature behind it.
 std::string StoredRecord(const std::string& body, int status, const std::string& qmz = "") {
   const std::string tail = body + "00" + kSkm + qmz;
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", status, static_cast<unsigned>(tail.size() / 2));
-  return lead + tail;
+  return zvtest::FramedRecord(tail, status);
 }
 
 // A record written by hand from the layout tables, with a comment per field.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/codec_harness.h"
 #include "support/fixtures.h"
 
 #include <cstdio>
@@ -16,6 +17,9 @@
 
 namespace zv {
 namespace {
+
+using zvtest::Element;
+using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
 
@@ -40,10 +44,6 @@ std::unique_ptr<ZV_MxJdcfp> MakeReader() {
   codec->CodeDigits = kCodeDigits;
   codec->NumberDigits = kNumberDigits;
   return codec;
-}
-
-std::string Element(const std::string& name, const std::string& text) {
-  return text.empty() ? "<" + name + "/>" : "<" + name + ">" + text + "</" + name + ">";
 }
 
 // An issuing request's invoice fields, in the order in which the codec reads them. The texts
@@ -94,14 +94,6 @@ std::string MotorFields(const Motor& v) {
          Element("yfphm", v.yfphm) + Element("qmcs", "");
 }
 
-int64_t ParseRequest(ZV_MxJdcfp& codec, const std::string& xml) {
-  XmlDocument doc;
-  doc.LoadText(xml.c_str());
-  EXPECT_TRUE(doc.FindNextElement("input"));
-  EXPECT_TRUE(doc.EnterElement());
-  return codec.ParseInputXml(doc);
-}
-
 // What the issuing handler does around the codec, up to the text it signs.
 struct Issued {
   int64_t code = -1;
@@ -129,9 +121,7 @@ Issued Issue(ZV_MxJdcfp& codec, const std::string& fields) {
 // front of the body, the tax-control code and the signature behind it.
 std::string StoredRecord(const std::string& body, int status, const std::string& qmz = "") {
   const std::string tail = body + kRedSkm + qmz;
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", status, static_cast<unsigned>(tail.size() / 2));
-  return lead + tail;
+  return zvtest::FramedRecord(tail, status);
 }
 
 // ---------------------------------------------------------------- the whole road

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/codec_harness.h"
 #include "support/fixtures.h"
 
 #include <cstdio>
@@ -16,6 +17,9 @@
 
 namespace zv {
 namespace {
+
+using zvtest::Element;
+using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
 
@@ -34,10 +38,6 @@ std::unique_ptr<ZV_MxJsfp> MakeReader() {
   codec->CodeDigits = kCodeDigits;
   codec->NumberDigits = kNumberDigits;
   return codec;
-}
-
-std::string Element(const std::string& name, const std::string& text) {
-  return text.empty() ? "<" + name + "/>" : "<" + name + ">" + text + "</" + name + ">";
 }
 
 struct Line {
@@ -93,14 +93,6 @@ std::string RequestXml(const Invoice& v) {
   return xml;
 }
 
-int64_t ParseRequest(ZV_MxJsfp& codec, const std::string& xml) {
-  XmlDocument doc;
-  doc.LoadText(xml.c_str());
-  EXPECT_TRUE(doc.FindNextElement("input"));
-  EXPECT_TRUE(doc.EnterElement());
-  return codec.ParseInputXml(doc);
-}
-
 // What the issuing handler does around the codec, up to the text it signs.
 struct Issued {
   int64_t code = -1;
@@ -128,9 +120,7 @@ Issued Issue(ZV_MxJsfp& codec, const std::string& xml) {
 // front of the body, a filler byte, the tax-control code and the signature behind it.
 std::string StoredRecord(const std::string& body, int status, const std::string& qmz = "") {
   const std::string tail = body + "00" + kSkm + qmz;
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", status, static_cast<unsigned>(tail.size() / 2));
-  return lead + tail;
+  return zvtest::FramedRecord(tail, status);
 }
 
 // A record written by hand from the layout tables, with a comment per field.
@@ -435,9 +425,7 @@ std::string BlankPaperRecord() {
                      std::string(120, '0') + "00" "101112" "20240317" "101112" +
                      TextToHexPadded("王五", 20) + "00" "0001" "661234567890" +
                      std::string(12, '0') + "0000" "0000" "144031900111" "00001236";
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "000002%08x", static_cast<unsigned>(body.size() / 2));
-  return lead + body;
+  return zvtest::FramedRecord(body, 2);
 }
 
 TEST(MxJsfpFixture, BlankPaperRecordEndsAfterItsNumber) {

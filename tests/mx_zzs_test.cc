@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/codec_harness.h"
 #include "support/fixtures.h"
 
 #include <cstdio>
@@ -17,6 +18,9 @@
 
 namespace zv {
 namespace {
+
+using zvtest::Element;
+using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
 
@@ -37,10 +41,6 @@ std::unique_ptr<ZV_MxZzs> MakeReader(const char* type) {
   codec->CodeDigits = kCodeDigits;
   codec->NumberDigits = kNumberDigits;
   return codec;
-}
-
-std::string Element(const std::string& name, const std::string& text) {
-  return text.empty() ? "<" + name + "/>" : "<" + name + ">" + text + "</" + name + ">";
 }
 
 struct Line {
@@ -103,14 +103,6 @@ std::string RequestXml(const Invoice& v) {
   return xml;
 }
 
-int64_t ParseRequest(ZV_MxZzs& codec, const std::string& xml) {
-  XmlDocument doc;
-  doc.LoadText(xml.c_str());
-  EXPECT_TRUE(doc.FindNextElement("input"));
-  EXPECT_TRUE(doc.EnterElement());
-  return codec.ParseInputXml(doc);
-}
-
 // What the issuing handler does around the codec, up to the text it signs.
 struct Issued {
   int64_t code = -1;
@@ -138,9 +130,7 @@ Issued Issue(ZV_MxZzs& codec, const std::string& xml) {
 // front of the body, the tax-control code and the signature behind it.
 std::string StoredRecord(const std::string& body, int status, const std::string& qmz = "") {
   const std::string tail = body + kSkm + qmz;
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "0000%02x%08x", status, static_cast<unsigned>(tail.size() / 2));
-  return lead + tail;
+  return zvtest::FramedRecord(tail, status);
 }
 
 // A record written by hand from the layout tables, with a comment per field.
