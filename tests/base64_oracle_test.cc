@@ -10,14 +10,6 @@
 namespace zv {
 namespace {
 
-std::string Encode(const std::string& bytes) {
-  return Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
-std::string Decode(const std::string& text, int32_t* count) {
-  return Base64Decode(text.data(), static_cast<int>(text.size()), count);
-}
-
 TEST(Base64Oracle, AgreesWithOpensslOverRandomBytes) {
   std::mt19937 rng(4648);
   for (size_t length : {1u, 2u, 3u, 4u, 5u, 47u, 48u, 1000u, 4097u}) {
@@ -28,10 +20,10 @@ TEST(Base64Oracle, AgreesWithOpensslOverRandomBytes) {
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&want[0]),
                                   reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(length));
     want.resize(static_cast<size_t>(n));
-    const std::string text = Encode(bytes);
+    const std::string text = Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), length);
     EXPECT_EQ(text, want);
     int32_t count = 0;
-    EXPECT_EQ(Decode(text, &count), bytes);
+    EXPECT_EQ(Base64Decode(text.data(), static_cast<int>(text.size()), &count), bytes);
     std::string oracle(text.size(), '\0');
     const int m = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&oracle[0]),
                                   reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
