@@ -1,10 +1,5 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
