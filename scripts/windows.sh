@@ -27,4 +27,6 @@ status=0
 # Tests without their own environment (the fuzz corpora) get the same prefix.
 env "${wine_env[@]}" ctest --test-dir "$build" --output-on-failure -j4 || status=$?
 env "${wine_env[@]}" wineserver -k </dev/null >/dev/null 2>&1 || true
+echo "Test programs not run under Wine:"
+sed 's/^/  /' "$build/tests_not_run_under_wine.txt"
 exit "$status"
