@@ -49,6 +49,7 @@ class GbkConverter {
 constexpr uint32_t kUserAreaStart = 0xE000;
 constexpr uint32_t kUpperRowsEnd = 0xE4C6;  // 13 rows of 94
 constexpr uint32_t kUserAreaEnd = 0xE766;   // then 7 rows of 96
+constexpr uint32_t kPrivateUseEnd = 0xF8FF;
 
 uint32_t UserAreaCode(uint32_t codePoint) {
   if (codePoint < kUpperRowsEnd) {
@@ -78,7 +79,8 @@ constexpr PrivateUseRun kPrivateUseRuns[] = {
 
 // The code of a private-use code point in code page 936; 0 when it has none.
 uint32_t PrivateUseCode(uint32_t codePoint) {
-  if (codePoint >= kUserAreaStart && codePoint < kUserAreaEnd) return UserAreaCode(codePoint);
+  if (codePoint < kUserAreaStart || codePoint > kPrivateUseEnd) return 0;
+  if (codePoint < kUserAreaEnd) return UserAreaCode(codePoint);
   for (const PrivateUseRun& run : kPrivateUseRuns) {
     if (codePoint >= run.firstCodePoint && codePoint < run.firstCodePoint + run.count)
       return run.firstCode + (codePoint - run.firstCodePoint);
