@@ -27,3 +27,14 @@ zv_install_windows_deps() {
   fi
   zv_apt_install cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386
 }
+
+# Wine names host files in the charset of its locale: without a compiled zh_CN.GBK it still
+# reports code page 936 but cannot create a file whose name holds GBK characters.
+zv_install_gbk_locale() {
+  locale -a 2>/dev/null | grep -qix 'zh_CN\.gbk' && return 0
+  zv_apt_install locales
+  local sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  # localedef also exits non-zero on warnings; what counts is the locale being there.
+  $sudo localedef -i zh_CN -f GBK zh_CN.GBK || locale -a | grep -qix 'zh_CN\.gbk'
+}

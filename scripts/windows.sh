@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 zv_install_windows_deps
+zv_install_gbk_locale
 
 build=build-win
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
@@ -26,4 +27,6 @@ status=0
 # Tests without their own environment (the fuzz corpora) get the same prefix.
 env "${wine_env[@]}" ctest --test-dir "$build" --output-on-failure -j4 || status=$?
 env "${wine_env[@]}" wineserver -k </dev/null >/dev/null 2>&1 || true
+echo "Test programs not run under Wine:"
+sed 's/^/  /' "$build/tests_not_run_under_wine.txt"
 exit "$status"

@@ -1,7 +1,7 @@
 // AES-128: the FIPS-197 steps, the fast forms behind the request decryption and data-file
-// encryption, and their framing (padding check, PKCS#7), with OpenSSL as an outside oracle.
+// encryption, and their framing (padding check, PKCS#7). aes_oracle_test.cc compares them with
+// OpenSSL.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <random>
@@ -39,20 +39,6 @@ Bytes ReferenceEcbEncrypt(const Bytes& key, const Bytes& plain) {
   PrepareReference(&aes, key.data());
   Bytes out(plain.size());
   for (size_t i = 0; i < plain.size(); i += 16) aes.EncryptBlock(plain.data() + i, out.data() + i);
-  return out;
-}
-
-Bytes OpensslCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const unsigned char* iv,
-                   const Bytes& in, bool pad) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  Bytes out(in.size() + 32);
-  int n = 0, tail = 0;
-  EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv, encrypt ? 1 : 0);
-  EVP_CIPHER_CTX_set_padding(ctx, pad ? 1 : 0);
-  EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
-  EVP_CipherFinal_ex(ctx, out.data() + n, &tail);
-  EVP_CIPHER_CTX_free(ctx);
-  out.resize(static_cast<size_t>(n + tail));
   return out;
 }
 
@@ -141,33 +127,8 @@ TEST(AesTest, FastFormsMatchTheReferenceOverRandomKeysAndBlocks) {
   }
 }
 
-TEST(AesTest, EcbDecryptAgreesWithOpensslAndStripsPkcs7) {
-  std::mt19937 rng(7);
-  for (size_t length : {0u, 1u, 15u, 16u, 17u, 100u, 4095u}) {
-    SCOPED_TRACE(length);
-    const Bytes key = RandomBytes(rng, 16), plain = RandomBytes(rng, length);
-    const Bytes cipher = OpensslCrypt(EVP_aes_128_ecb(), true, key, nullptr, plain, true);
-    Bytes out(cipher.size());
-    const int n = AesEcbDecrypt(key.data(), cipher.data(), static_cast<int>(cipher.size()), out.data());
-    ASSERT_EQ(n, static_cast<int>(length));
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + n), plain);
-  }
-}
-
-TEST(AesTest, CbcEncryptAgreesWithOpenssl) {
-  std::mt19937 rng(11);
-  for (size_t length : {0u, 1u, 15u, 16u, 31u, 32u, 1000u}) {
-    SCOPED_TRACE(length);
-    const Bytes key = RandomBytes(rng, 16), iv = RandomBytes(rng, 16), plain = RandomBytes(rng, length);
-    Bytes out(length + 16);
-    const int n = AesCbcEncrypt(key.data(), iv.data(), plain.data(), static_cast<int>(length), out.data());
-    ASSERT_EQ(n, static_cast<int>(length + 16 - length % 16));
-    out.resize(static_cast<size_t>(n));
-    EXPECT_EQ(out, OpensslCrypt(EVP_aes_128_cbc(), true, key, iv.data(), plain, true));
-  }
-}
-
-// Plaintexts with chosen last bytes, encrypted without padding so the check sees them as given.
+// Plaintexts with chosen last bytes, encrypted by the reference without padding so the check
+// sees them as given.
 TEST(AesTest, EcbPaddingCheck) {
   const Bytes key = FromHex("000102030405060708090a0b0c0d0e0f");
   const auto withTail = [](const Bytes& tail) {
@@ -189,7 +150,7 @@ TEST(AesTest, EcbPaddingCheck) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes cipher = OpensslCrypt(EVP_aes_128_ecb(), true, key, nullptr, c.plain, false);
+    const Bytes cipher = ReferenceEcbEncrypt(key, c.plain);
     Bytes out(cipher.size());
     EXPECT_EQ(AesEcbDecrypt(key.data(), cipher.data(), 32, out.data()), c.want);
     EXPECT_EQ(out, c.plain);  // decrypted in place even when the check fails
@@ -206,16 +167,6 @@ TEST(AesTest, EcbRefusesPartialBlocksAndNothing) {
     EXPECT_EQ(out[static_cast<size_t>(length)], 0xee);
   }
   EXPECT_EQ(AesEcbDecrypt(key.data(), in.data(), 0, out.data()), -1);
-}
-
-TEST(AesTest, CbcPadsAWholeBlockWhenTheLengthIsAMultiple) {
-  const Bytes key(16, 1), iv(16, 2), plain(16, 'a');
-  Bytes out(32);
-  ASSERT_EQ(AesCbcEncrypt(key.data(), iv.data(), plain.data(), 16, out.data()), 32);
-  const Bytes back = OpensslCrypt(EVP_aes_128_cbc(), false, key, iv.data(), out, false);
-  Bytes want = plain;
-  want.insert(want.end(), 16, 0x10);
-  EXPECT_EQ(back, want);
 }
 
 TEST(AesTest, CbcEncryptsInPlace) {

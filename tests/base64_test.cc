@@ -1,7 +1,6 @@
 // Base64 with the request framing: the one-line encoder, the fixed-group decoder and the
-// line-tolerant decoder, with RFC 4648 vectors and OpenSSL as oracle.
+// line-tolerant decoder, with RFC 4648 vectors. base64_oracle_test.cc compares them with OpenSSL.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <memory>
 #include <random>
@@ -107,29 +106,6 @@ TEST(Base64Test, NothingToDecode) {
   EXPECT_EQ(Base64Decode("Zm9v", -4, &count), "");
   EXPECT_EQ(Base64DecodeLines("Zm9v", -1, &count), "");
   EXPECT_EQ(count, 0);
-}
-
-TEST(Base64Test, AgreesWithOpensslOverRandomBytes) {
-  std::mt19937 rng(4648);
-  for (size_t length : {1u, 2u, 3u, 4u, 5u, 47u, 48u, 1000u, 4097u}) {
-    SCOPED_TRACE(length);
-    std::string bytes(length, '\0');
-    for (auto& c : bytes) c = static_cast<char>(rng());
-    std::string want(4 * ((length + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&want[0]),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(length));
-    want.resize(static_cast<size_t>(n));
-    const std::string text = Encode(bytes);
-    EXPECT_EQ(text, want);
-    int32_t count = 0;
-    EXPECT_EQ(Decode(text, &count), bytes);
-    std::string oracle(text.size(), '\0');
-    const int m = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&oracle[0]),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    // The oracle keeps the padding bytes as zeros; the first bytes agree.
-    EXPECT_EQ(oracle.substr(0, bytes.size()), bytes);
-    EXPECT_GE(m, static_cast<int>(bytes.size()));
-  }
 }
 
 // Arbitrary bytes of every length: no read beyond the text (ASan), and never more than the bound.

@@ -1,10 +1,5 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/emu_device_api.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -600,28 +597,18 @@ TEST_F(EmuDeviceTest, MalformedTextsNeverCrashAndAreRefused) {
   EXPECT_EQ(api_.WriteCommonData(&huge[0]), -1);
 }
 
-#if !defined(_WIN32)
-// A fresh copy of the library file is a fresh device library, as in another process.
-bool RunInChild(const std::string& library, const std::string& state,
-                bool (*body)(EmuDeviceApi&)) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("ZVEMU_STATE", state.c_str(), 1);
-    EmuDeviceApi api;
-    std::string error;
-    bool ok = zvtest::LoadEmuDevice(library, &api, &error) && body(api);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool CopyFile(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
   return static_cast<bool>(in) && static_cast<bool>(out);
+}
+
+// A fresh copy of the library file is a fresh device library, as in another process.
+std::string CopyOfDevice(const std::string& dir, const std::string& name) {
+  const std::string library = zvtest::EmuDevicePath();
+  const std::string copy = zvtest::InFolder(dir, name + library.substr(library.rfind('.')));
+  return CopyFile(library, copy) ? copy : "";
 }
 
 bool IssueFirstInvoice(EmuDeviceApi& api) {
@@ -667,38 +654,35 @@ bool FindSignedInvoice(EmuDeviceApi& api) {
 }
 
 TEST_F(EmuDeviceTest, StateSurvivesIntoASecondProcess) {
-  char dir_template[] = "/tmp/zvemu_state_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
-  std::string state = dir + "/device.state";
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/first.so"));
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/second.so"));
-  EXPECT_TRUE(RunInChild(dir + "/first.so", state, IssueFirstInvoice));
-  EXPECT_TRUE(RunInChild(dir + "/second.so", state, FindFirstInvoice));
+  const std::string dir = zvtest::MakeTempFolder("zvemu_state");
+  ASSERT_FALSE(dir.empty());
+  const std::string state = zvtest::InFolder(dir, "device.state");
+  const std::string first = CopyOfDevice(dir, "first"), second = CopyOfDevice(dir, "second");
+  ASSERT_FALSE(first.empty() || second.empty());
+  EXPECT_TRUE(zvtest::RunInFreshDevice(first, state, IssueFirstInvoice));
+  EXPECT_TRUE(zvtest::RunInFreshDevice(second, state, FindFirstInvoice));
   std::ifstream saved(state);
   EXPECT_TRUE(static_cast<bool>(saved));
   EXPECT_FALSE(static_cast<bool>(std::ifstream(state + ".tmp")));
   std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  saved.close();
   EXPECT_NE(text.find("device.pin_tries_left = 5"), std::string::npos);
-  std::remove(state.c_str());
-  std::remove((dir + "/first.so").c_str());
-  std::remove((dir + "/second.so").c_str());
-  rmdir(dir.c_str());
+  for (const std::string& file : {state, first, second}) std::remove(file.c_str());
+  zvtest::RemoveFolder(dir);
 }
 
 // The signature stored behind a record is base64, not hex: the state must still read back.
 TEST_F(EmuDeviceTest, SignedInvoiceSurvivesIntoASecondProcess) {
-  char dir_template[] = "/tmp/zvemu_signed_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template, state = dir + "/device.state";
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/first.so"));
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/second.so"));
-  EXPECT_TRUE(RunInChild(dir + "/first.so", state, IssueAndSignFirstInvoice));
-  EXPECT_TRUE(RunInChild(dir + "/second.so", state, FindSignedInvoice));
+  const std::string dir = zvtest::MakeTempFolder("zvemu_signed");
+  ASSERT_FALSE(dir.empty());
+  const std::string state = zvtest::InFolder(dir, "device.state");
+  const std::string first = CopyOfDevice(dir, "first"), second = CopyOfDevice(dir, "second");
+  ASSERT_FALSE(first.empty() || second.empty());
+  EXPECT_TRUE(zvtest::RunInFreshDevice(first, state, IssueAndSignFirstInvoice));
+  EXPECT_TRUE(zvtest::RunInFreshDevice(second, state, FindSignedInvoice));
   EXPECT_FALSE(static_cast<bool>(std::ifstream(state + ".bad")));
-  for (const char* name : {"/device.state", "/device.state.bad", "/first.so", "/second.so"})
-    std::remove((dir + name).c_str());
-  rmdir(dir.c_str());
+  for (const std::string& file : {state, state + ".bad", first, second}) std::remove(file.c_str());
+  zvtest::RemoveFolder(dir);
 }
 
 // A state file the device cannot read is put aside, not overwritten.
@@ -708,17 +692,19 @@ bool ReadClock(EmuDeviceApi& api) {
 }
 
 TEST_F(EmuDeviceTest, UnreadableStateIsKeptAside) {
-  char dir_template[] = "/tmp/zvemu_bad_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template, state = dir + "/device.state";
+  const std::string dir = zvtest::MakeTempFolder("zvemu_bad");
+  ASSERT_FALSE(dir.empty());
+  const std::string state = zvtest::InFolder(dir, "device.state");
   std::ofstream(state) << "device.sksbbh = 12\n";
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/copy.so"));
-  EXPECT_TRUE(RunInChild(dir + "/copy.so", state, ReadClock));
+  const std::string copy = CopyOfDevice(dir, "copy");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_TRUE(zvtest::RunInFreshDevice(copy, state, ReadClock));
   std::ifstream bad(state + ".bad");
   std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
+  bad.close();
   EXPECT_EQ(kept, "device.sksbbh = 12\n");
-  for (const char* name : {"/device.state", "/device.state.bad", "/copy.so"}) std::remove((dir + name).c_str());
-  rmdir(dir.c_str());
+  for (const std::string& file : {state, state + ".bad", copy}) std::remove(file.c_str());
+  zvtest::RemoveFolder(dir);
 }
 
 // A state path that names a folder is never moved; changes then report that they were not stored.
@@ -729,42 +715,42 @@ bool ChangeCannotBeStored(EmuDeviceApi& api) {
 }
 
 TEST_F(EmuDeviceTest, StatePathOfAFolderIsLeftAlone) {
-  char dir_template[] = "/tmp/zvemu_dir_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template, folder = dir + "/state";
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/copy.so"));
-  EXPECT_TRUE(RunInChild(dir + "/copy.so", folder, ChangeCannotBeStored));
-  struct stat info {};
-  EXPECT_EQ(stat(folder.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  const std::string dir = zvtest::MakeTempFolder("zvemu_dir");
+  ASSERT_FALSE(dir.empty());
+  const std::string folder = zvtest::InFolder(dir, "state");
+  ASSERT_TRUE(zv::platform::MakeDirectory(folder));
+  const std::string copy = CopyOfDevice(dir, "copy");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_TRUE(zvtest::RunInFreshDevice(copy, folder, ChangeCannotBeStored));
+  EXPECT_TRUE(zvtest::IsFolder(folder));
   std::remove((folder + ".tmp").c_str());
-  rmdir(folder.c_str());
-  std::remove((dir + "/copy.so").c_str());
-  rmdir(dir.c_str());
+  zvtest::RemoveFolder(folder);
+  std::remove(copy.c_str());
+  zvtest::RemoveFolder(dir);
 }
 
 // Hand-edited or cut state files: the device answers from what it can read, never crashes.
 TEST_F(EmuDeviceTest, CutStateFilesAreReadOrPutAside) {
-  char dir_template[] = "/tmp/zvemu_cut_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template, state = dir + "/device.state";
-  ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), dir + "/writer.so"));
-  ASSERT_TRUE(RunInChild(dir + "/writer.so", state, IssueFirstInvoice));
+  const std::string dir = zvtest::MakeTempFolder("zvemu_cut");
+  ASSERT_FALSE(dir.empty());
+  const std::string state = zvtest::InFolder(dir, "device.state");
+  const std::string writer = CopyOfDevice(dir, "writer");
+  ASSERT_FALSE(writer.empty());
+  ASSERT_TRUE(zvtest::RunInFreshDevice(writer, state, IssueFirstInvoice));
   std::ifstream in(state);
   std::string full((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
   ASSERT_GT(full.size(), 100u);
   for (size_t cut : {size_t(0), size_t(40), full.size() / 3, full.size() / 2, full.size() - 30}) {
     SCOPED_TRACE(cut);
     std::ofstream(state, std::ios::trunc) << full.substr(0, cut);
-    std::string copy = dir + "/reader" + std::to_string(cut) + ".so";
-    ASSERT_TRUE(CopyFile(zvtest::EmuDevicePath(), copy));
-    EXPECT_TRUE(RunInChild(copy, state, ReadClock));
+    const std::string copy = CopyOfDevice(dir, "reader" + std::to_string(cut));
+    ASSERT_FALSE(copy.empty());
+    EXPECT_TRUE(zvtest::RunInFreshDevice(copy, state, ReadClock));
     std::remove(copy.c_str());
   }
-  for (const char* name : {"/device.state", "/device.state.bad", "/writer.so"}) std::remove((dir + name).c_str());
-  rmdir(dir.c_str());
+  for (const std::string& file : {state, state + ".bad", writer}) std::remove(file.c_str());
+  zvtest::RemoveFolder(dir);
 }
-#endif
 
 }  // namespace

@@ -1,8 +1,6 @@
 // SJJJM end to end against the emulated device: the data file is opened again with the
-// emulated device's own decryption and OpenSSL, and checked against the request's data.
+// emulated device's own decryption and outside AES and SM3, and checked against the request's data.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,9 +9,12 @@
 
 #include "device/device_api.h"
 #include "handlers/zv_sjjjm.h"
+#include "platform/platform.h"
+#include "support/data_file_crypto.h"
 #include "support/device_fixture.h"
 #include "support/invoice_requests.h"
 #include "support/request_helpers.h"
+#include "support/temp_folder.h"
 #include "util/base64.h"
 
 namespace zvtest {
@@ -37,44 +38,19 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-std::string Sm3(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sm3(), nullptr);
-  return std::string(reinterpret_cast<char*>(digest), length);
-}
-
-// AES-128-CBC with PKCS#7 undone by OpenSSL; empty when the padding does not check.
-std::string AesCbcDecrypt(const std::string& key, const std::string& iv, const std::string& cipher) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  std::string plain(cipher.size() + 16, '\0');
-  int n = 0, tail = 0;
-  EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                     reinterpret_cast<const unsigned char*>(iv.data()));
-  EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&plain[0]), &n,
-                    reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size()));
-  if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(&plain[n]), &tail) != 1) return "";
-  plain.resize(static_cast<size_t>(n + tail));
-  return plain;
-}
+bool Exists(const std::string& path) { return zv::platform::PathExists(path); }
 
 class SjjjmTest : public DeviceFixture {
  protected:
   void SetUp() override {
     DeviceFixture::SetUp();
-    char pattern[] = "/tmp/zv_sjjjm_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    path = dir + "/data.bin";
+    dir = MakeTempFolder("zv_sjjjm");
+    ASSERT_FALSE(dir.empty());
+    path = InFolder(dir, "data.bin");
   }
   void TearDown() override {
     std::remove(path.c_str());
-    rmdir(dir.c_str());
+    RemoveFolder(dir);
   }
 
   // The 64-byte block in clear, by the emulated device's inverse operation.

@@ -1,6 +1,6 @@
-// SM3: the GB/T 32905 examples, the streaming steps against the one-shot hash, OpenSSL as oracle.
+// SM3: the GB/T 32905 examples and the streaming steps against the one-shot hash.
+// sm3_oracle_test.cc compares the hash with OpenSSL.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <random>
 #include <string>
@@ -24,13 +24,6 @@ std::string OurDigest(const std::string& data) {
   return Hex(digest, 32);
 }
 
-std::string OpensslDigest(const std::string& data) {
-  unsigned char digest[32];
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), digest, &n, EVP_sm3(), nullptr);
-  return Hex(digest, n);
-}
-
 TEST(Sm3Test, StandardExamples) {
   std::string sixtyFour;
   for (int i = 0; i < 16; ++i) sixtyFour += "abcd";
@@ -44,17 +37,6 @@ TEST(Sm3Test, DigestLengthIsStoredOnlyWhenAsked) {
   Sm3Hash(reinterpret_cast<const unsigned char*>("abc"), 3, digest, &length);
   EXPECT_EQ(length, 32);
   Sm3Hash(reinterpret_cast<const unsigned char*>("abc"), 3, digest, nullptr);  // must not crash
-}
-
-// Lengths around the padding boundary (55/56 bytes leave or take a second padding block).
-TEST(Sm3Test, AgreesWithOpensslOverLengthsAndRandomData) {
-  std::mt19937 rng(32905);
-  for (size_t length : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u, 4096u}) {
-    SCOPED_TRACE(length);
-    std::string data(length, '\0');
-    for (auto& c : data) c = static_cast<char>(rng());
-    EXPECT_EQ(OurDigest(data), OpensslDigest(data));
-  }
 }
 
 TEST(Sm3Test, ChunkedUpdatesGiveTheOneShotDigest) {

@@ -1,7 +1,9 @@
 # The tests of the Windows build. gtest and gmock are compiled from their sources with the
 # cross compiler. OpenSSL, pugixml and iconv do not exist for MinGW, so a test whose source
 # includes any of them stays Linux-only, as does one that includes POSIX headers or the
-# emulated signing key's helpers (that emulator is built on OpenSSL, for Linux only).
+# emulated signing key's helpers (that emulator is built on OpenSSL, for Linux only). The
+# programs left out, each with its reason, are written to tests_not_run_under_wine.txt in the
+# build folder, which the Windows step prints.
 # The end-to-end tests load the cross-built emulated device, TaxZovoBase.dll, from the folder
 # of the test programs (bin), where its default profile is compiled in.
 # Each test program is one ctest test run once under Wine: every Wine process start costs
@@ -31,18 +33,33 @@ target_compile_definitions(zv_test_support PUBLIC
   ZV_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
   ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
-foreach(src ${ZV_TEST_SOURCES})
+# Why the test `src` cannot run under Wine, in `out`; empty when it can.
+function(zv_wine_exclusion src out)
   file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
-  if(includes MATCHES "${ZV_LINUX_ONLY_INCLUDES}")
-    continue()
-  endif()
   # A test that loads the emulated key's library by its file name needs that emulator too.
   file(STRINGS ${src} key_library_lines REGEX "Sm2Clt")
-  if(key_library_lines)
+  set(reason "")
+  if(includes MATCHES "support/emu_key_helpers" OR key_library_lines)
+    set(reason "uses the emulated signing key, built on OpenSSL for Linux only")
+  elseif(includes MATCHES "openssl/")
+    set(reason "compares with OpenSSL as an oracle")
+  elseif(includes MATCHES "pugixml")
+    set(reason "compares with pugixml as an oracle")
+  elseif(includes MATCHES "${ZV_LINUX_ONLY_INCLUDES}")
+    set(reason "includes ${CMAKE_MATCH_0}, which MinGW lacks")
+  endif()
+  set(${out} "${reason}" PARENT_SCOPE)
+endfunction()
+
+set(ZV_NOT_RUN_UNDER_WINE "")
+file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+foreach(src ${ZV_TEST_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  zv_wine_exclusion(${src} reason)
+  if(reason)
+    string(APPEND ZV_NOT_RUN_UNDER_WINE "${name}: ${reason}\n")
     continue()
   endif()
-  get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE ${ZV_WARNINGS} ${ZV_CHARSET})
   target_link_libraries(${name} PRIVATE zv_test_support gtest_main gmock)
@@ -54,3 +71,4 @@ foreach(src ${ZV_TEST_SOURCES})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZV_WINE_ENVIRONMENT}" TIMEOUT 300)
 endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/tests_not_run_under_wine.txt "${ZV_NOT_RUN_UNDER_WINE}")

@@ -598,6 +598,8 @@ TEST(XmlReferences, DecodingTable) {
       {"empty or bad numbers", "&#;&#x;&#12a;&#xG;&;", "&#;&#x;&#12a;&#xG;&;"},
       {"not in the code page", "&nbsp;&copy;&#x1F600;&#xD800;&#x110000;",
        "&nbsp;&copy;&#x1F600;&#xD800;&#x110000;"},
+      {"private-use characters of code page 936", "&#xE000;&#xE5E5;&#xF8F5;&#xE7C7;&#xE815;&#xE865;",
+       "\xaa\xa1\xa3\xa0\xff\xa8\xbc\xfe\x50&#xE865;"},
       {"ampersand as second byte of a GBK character", "\x81&amp;", "\x81&amp;"},
       {"GBK lead byte at the very end", "&amp;\x81", "&\x81"},
       {"reference after GBK text", "税&#65;", "税A"},

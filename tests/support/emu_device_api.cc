@@ -4,8 +4,14 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cstdlib>
 #else
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace zvtest {
@@ -93,5 +99,31 @@ bool LoadEmuDevice(const std::string& path, EmuDeviceApi* api, std::string* erro
             Bind(h, "ZVEmu_SetClock", &api->SetEmuClock, error) && Bind(h, "ZVEmu_SetPin", &api->SetPin, error);
   return ok;
 }
+
+#if defined(_WIN32)
+bool RunInFreshDevice(const std::string& path, const std::string& state, bool (*body)(EmuDeviceApi&)) {
+  _putenv(("ZVEMU_STATE=" + state).c_str());
+  EmuDeviceApi api;
+  std::string error;
+  const bool ok = LoadEmuDevice(path, &api, &error) && body(api);
+  if (api.handle) FreeLibrary(static_cast<HMODULE>(api.handle));
+  _putenv("ZVEMU_STATE=");
+  return ok;
+}
+#else
+bool RunInFreshDevice(const std::string& path, const std::string& state, bool (*body)(EmuDeviceApi&)) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ZVEMU_STATE", state.c_str(), 1);
+    EmuDeviceApi api;
+    std::string error;
+    const bool ok = LoadEmuDevice(path, &api, &error) && body(api);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
 
 }  // namespace zvtest

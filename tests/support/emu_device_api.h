@@ -54,5 +54,9 @@ struct EmuDeviceApi {
 std::string EmuDevicePath();
 // Binds every function of the library at `path`; false (and `error` set) when one is missing.
 bool LoadEmuDevice(const std::string& path, EmuDeviceApi* api, std::string* error);
+// Runs `body` on the library at `path`, a copy of the emulator's file, with `state` as its state
+// file, as another process sees the device: in a child process on POSIX; on Windows in this
+// process, the copy loaded and freed again (a copy of a DLL file keeps its own statics).
+bool RunInFreshDevice(const std::string& path, const std::string& state, bool (*body)(EmuDeviceApi&));
 
 }  // namespace zvtest

@@ -1,0 +1,56 @@
+#include "support/temp_folder.h"
+
+#include "platform/platform.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#endif
+
+namespace zvtest {
+
+#if defined(_WIN32)
+std::string MakeTempFolder(const std::string& prefix) {
+  char base[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof base, base);
+  if (length == 0 || length > MAX_PATH) return "";
+  const std::string stem = std::string(base) + prefix + "_" + std::to_string(GetCurrentProcessId()) + "_";
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string folder = stem + std::to_string(++counter);
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return "";
+  }
+  return "";
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+#else
+std::string MakeTempFolder(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+  return mkdtemp(&pattern[0]) ? pattern : "";
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+#endif
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder + zv::platform::PathSeparator() + name;
+}
+
+}  // namespace zvtest
