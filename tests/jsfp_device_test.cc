@@ -178,5 +178,39 @@ TEST_F(JsfpDeviceTest, VoidedAndRedRollInvoicesCountUnderTheirRate) {
                                 SuccessTail()));
 }
 
+// A roll invoice of refined oil: tspz 08 and its line's quantity in litres.
+std::string OilRollFields(const std::string& spsl) {
+  std::string xml = RollFields("00000001", false);
+  xml.replace(xml.find("<tspz/>"), 7, "<tspz>08</tspz>");
+  xml.replace(xml.find("<dw/>"), 5, "<dw>升</dw>");
+  xml.replace(xml.find("<spsl>1</spsl>"), 14, "<spsl>" + spsl + "</spsl>");
+  return xml;
+}
+
+// A sign in front is part of the quantity: "+5" litres is one entry of the block that follows
+// jshj, after the marker 001b at 286. A quantity that atoi counts but that cannot be read
+// exactly is refused before the device is opened.
+TEST_F(JsfpDeviceTest, RefinedOilQuantityIsReadWithItsSignOrRefused) {
+  const std::string issued = zv::test::Call(FpkjRoll(OilRollFields("+5")));
+  EXPECT_NE(issued.find("<returncode>0</returncode>"), std::string::npos) << issued;
+  const std::string record = StoredInvoiceRecord("025", kRollFpdm, "00000001");
+  ASSERT_GT(record.size(), 412u);
+  EXPECT_EQ(record.substr(286, 4), "001b");
+  EXPECT_EQ(record.substr(344, 68),
+            "0101" "333037303430313030303030303030303030302020202020" "000000000007a120");
+
+  for (const std::string& spsl :
+       {std::string("1e3"), std::string("1,5"), std::string("5 L"), std::string(101, '9')}) {
+    SCOPED_TRACE(spsl);
+    emu().ClearJournal();
+    key.Reset();
+    EXPECT_EQ(zv::test::Call(FpkjRoll(OilRollFields(spsl))),
+              HandlerResponse("FPKJ", "发票开具",
+                              FailureTail("02000019", "成品油发票数量不能为负或为空")));
+    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(key.Journal(), "");
+  }
+}
+
 }  // namespace
 }  // namespace zvtest
