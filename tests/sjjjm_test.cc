@@ -1,15 +1,21 @@
 // SJJJM end to end against the emulated device: the data file is opened again with the
 // emulated device's own decryption and OpenSSL, and checked against the request's data.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <openssl/evp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "device/device_api.h"
 #include "handlers/zv_sjjjm.h"
 #include "support/device_fixture.h"
 #include "support/invoice_requests.h"
@@ -40,6 +46,28 @@ std::string ReadFile(const std::string& path) {
 bool Exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+// The names in a folder, in byte order, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a target holds before a request that must leave it as it was.
+const char kOldContents[] = "old data file\0\xff\x01 kept byte for byte";
+const std::string kOld(kOldContents, sizeof kOldContents - 1);
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::string Sm3(const std::string& bytes) {
@@ -73,7 +101,7 @@ class SjjjmTest : public DeviceFixture {
     path = dir + "/data.bin";
   }
   void TearDown() override {
-    std::remove(path.c_str());
+    for (const std::string& name : FolderEntries(dir)) std::remove((dir + "/" + name).c_str());
     rmdir(dir.c_str());
   }
 
@@ -138,7 +166,7 @@ TEST_F(SjjjmTest, EveryRequestTakesAFreshKeyAndIv) {
   EXPECT_EQ(CheckFile("same data", 16), second.substr(80));
 }
 
-TEST_F(SjjjmTest, RefusesEmptyDataAndAnythingThatIsNotAPlainPath) {
+TEST_F(SjjjmTest, RefusesEmptyDataAndAnEmptyPath) {
   const struct {
     const char* name;
     std::string fields, returncode, returnmsg;
@@ -146,8 +174,6 @@ TEST_F(SjjjmTest, RefusesEmptyDataAndAnythingThatIsNotAPlainPath) {
       {"no data", "<ysj></ysj><wjlj>" + path + "</wjlj>", "0100002B", "原数据格式有误"},
       {"no data, no path", "", "0100002B", "原数据格式有误"},
       {"no path", "<ysj>aGVsbG8=</ysj><wjlj></wjlj>", "0100002C", "文件路径格式有误"},
-      {"path of 260 bytes", Fields("hello", dir + "/" + std::string(259 - dir.size(), 'a')), "0100002C",
-       "文件路径格式有误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,12 +181,27 @@ TEST_F(SjjjmTest, RefusesEmptyDataAndAnythingThatIsNotAPlainPath) {
   }
   EXPECT_EQ(Journal(), "");
   EXPECT_FALSE(Exists(path));
-  // The longest path taken.
-  const std::string longest = dir + "/" + std::string(258 - dir.size(), 'b');
-  ASSERT_EQ(longest.size(), zv::ZV_Sjjjm::kMaxPathBytes);
-  EXPECT_EQ(zv::test::Call(Request(Fields("hello", longest))), Sjjjm(SuccessTail()));
-  EXPECT_TRUE(Exists(longest));
-  std::remove(longest.c_str());
+}
+
+// The path has no length limit of its own: the system takes a long path or refuses a name it
+// cannot make, which is a failure of the file after the device step.
+TEST_F(SjjjmTest, APathIsLimitedOnlyByTheSystem) {
+  const std::string folder = dir + "/" + std::string(200, 'd');
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  path = folder + "/" + std::string(100, 'f');
+  ASSERT_GT(path.size(), 300u);
+  EXPECT_EQ(zv::test::Call(Request(Fields("hello", path))), Sjjjm(SuccessTail()));
+  CheckFile("hello", 16);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{std::string(100, 'f')});
+  std::remove(path.c_str());
+
+  const std::string tooLongName = folder + "/" + std::string(300, 'n');
+  emu().ClearJournal();
+  EXPECT_EQ(zv::test::Call(Request(Fields("hello", tooLongName))),
+            Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
+  EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_DataEnDecrypt\nZV_CloseApp\n");
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{}) << "no file left behind";
+  rmdir(folder.c_str());
 }
 
 TEST(SjjjmValidateTest, APathWithAZeroByteIsNotTaken) {
@@ -172,17 +213,73 @@ TEST(SjjjmValidateTest, APathWithAZeroByteIsNotTaken) {
 }
 
 TEST_F(SjjjmTest, AFolderThatDoesNotExistFailsAfterTheDeviceStep) {
+  WriteFile(path, kOld);
   const std::string missing = dir + "/no/such/folder/data.bin";
   EXPECT_EQ(zv::test::Call(Request(Fields("hello", missing))), Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
   EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_DataEnDecrypt\nZV_CloseApp\n");
   EXPECT_FALSE(Exists(missing));
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
+  EXPECT_EQ(ReadFile(path), kOld);
 }
 
-TEST_F(SjjjmTest, AFileThatCannotBeWrittenWholeIsAFailure) {
-  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(zv::test::Call(Request(Fields("hello", "/dev/full"))),
-            Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
-  EXPECT_TRUE(Exists("/dev/full"));
+// A new file takes the old one's place whole: one that was there is replaced, not written into.
+TEST_F(SjjjmTest, ReplacesAFileThatWasThere) {
+  WriteFile(path, kOld + std::string(500, 'x'));
+  EXPECT_EQ(zv::test::Call(Request(Fields("hello", path))), Sjjjm(SuccessTail()));
+  CheckFile("hello", 16);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
+}
+
+// A rename would put a file in the place of a folder or a device: only a plain file is replaced.
+TEST_F(SjjjmTest, APathThatNamesNoPlainFileIsAFailure) {
+  const std::string folder = dir + "/folder", pipe = dir + "/pipe";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& target : {folder, pipe}) {
+    SCOPED_TRACE(target);
+    emu().ClearJournal();
+    EXPECT_EQ(zv::test::Call(Request(Fields("hello", target))),
+              Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
+    EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_DataEnDecrypt\nZV_CloseApp\n");
+  }
+  struct stat info;
+  ASSERT_EQ(stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder", "pipe"}));
+  rmdir(folder.c_str());
+}
+
+// A write cut short by a file-size limit, in a child process so that the limit ends with it:
+// the answer is the file's failure, the target keeps its bytes and no part of a file is left.
+TEST_F(SjjjmTest, AWriteCutShortLeavesTheTargetAsItWas) {
+  WriteFile(path, kOld);
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(answer[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{40, 40};  // the image of 5 bytes of data has 96
+    setrlimit(RLIMIT_FSIZE, &limit);
+    emu().ClearJournal();
+    const std::string response = zv::test::Call(Request(Fields("hello", path)));
+    const std::string text = response + "--\n" + Journal();
+    const bool sent = write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(answer[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(answer[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(text, Sjjjm(FailureTail("0100002D", "创建或打开文件失败")) +
+                      "--\nZV_OpenApp\nZV_DataEnDecrypt\nZV_CloseApp\n");
+  EXPECT_EQ(ReadFile(path), kOld);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
 }
 
 // The header keeps its 16 bytes whatever the number the device gives: a short one is filled
@@ -203,21 +300,28 @@ TEST_F(SjjjmTest, DataThatIsNotBase64IsStillEncrypted) {
   EXPECT_EQ(ReadFile(path).size() % 16, 0u);
 }
 
-// A device that announces more output than the buffer it wrote into is read up to the buffer.
-TEST_F(SjjjmTest, TakesNoMoreDeviceOutputThanItsBufferHolds) {
-  zv::DeviceApi api = zv::DeviceLibrary();
-  api.DataEnDecrypt = [](unsigned char, unsigned char*, unsigned long, unsigned char* out, unsigned long& length) {
-    for (int i = 0; i < 256; ++i) out[i] = 0xAB;
-    length = 100000;
-    return 0;
-  };
-  zv::UseDeviceApiForTest(api);
-  const std::string response = zv::test::Call(Request(Fields("hello", path)));
-  ASSERT_TRUE(zv::BindDeviceLibraryForTest(EmuDevicePath()));
-  EXPECT_EQ(response, Sjjjm(SuccessTail()));
+// The device output is read into 256 bytes: a device that claims more has given a key block
+// cut at the buffer, which no reader could open. That is a failure of the call with its table
+// text, the application left open as after any device failure, and no file.
+TEST_F(SjjjmTest, ADeviceThatClaimsMoreThanItsBufferIsAFailure) {
+  WriteFile(path, kOld);
+  for (const char* claimed : {"257", "100000"}) {
+    SCOPED_TRACE(claimed);
+    emu().ClearJournal();
+    emu().SetAnswer("ZV_DataEnDecrypt", claimed);
+    EXPECT_EQ(zv::test::Call(Request(Fields("hello", path))),
+              Sjjjm(FailureTail("0000104A", "数据加解密失败")));
+    EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_DataEnDecrypt\n");
+    EXPECT_EQ(ReadFile(path), kOld);
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
+  }
+  // The whole buffer is still a block the file carries as given.
+  emu().SetAnswer("ZV_DataEnDecrypt", "256");
+  EXPECT_EQ(zv::test::Call(Request(Fields("hello", path))), Sjjjm(SuccessTail()));
   const std::string file = ReadFile(path);
   ASSERT_EQ(file.size(), 16u + 256u + 16u);
-  EXPECT_EQ(file.substr(16, 256), std::string(256, '\xAB'));
+  EXPECT_EQ(file.substr(0, 16), "0100661234567890");
+  EXPECT_EQ(file.substr(16, 256), std::string(256, '\0'));
 }
 
 TEST_F(SjjjmTest, DeviceFailuresWriteNoFile) {
