@@ -77,6 +77,14 @@ std::unique_ptr<zv::ZV_MxJsfp> ReadStored(const std::string& fphm) {
   return codec;
 }
 
+// The issuing answer for the invoice the device now holds as `stored`.
+std::string IssuedRoll(const std::string& fphm, const zv::ZV_MxJsfp& stored) {
+  return HandlerResponse("FPKJ", "发票开具",
+                         std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm + "</fpdm>\n<fphm>" + fphm +
+                             "</fphm>\n<kprq>20261215</kprq>\n<skm>" + stored.skm + "</skm>\n<qmz>" +
+                             stored.qmz + "</qmz>\n" + SuccessTail());
+}
+
 class JsfpDeviceTest : public DeviceFixture {
  protected:
   void SetUp() override {
@@ -97,12 +105,7 @@ TEST_F(JsfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedRollInvoice) {
     auto stored = ReadStored(fphm);
     ASSERT_EQ(stored->skm.size(), 20u);
     ASSERT_FALSE(stored->qmz.empty());
-    EXPECT_EQ(issued,
-              HandlerResponse("FPKJ", "发票开具",
-                              std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm +
-                                  "</fpdm>\n<fphm>" + fphm +
-                                  "</fphm>\n<kprq>20261215</kprq>\n<skm>" + stored->skm +
-                                  "</skm>\n<qmz>" + stored->qmz + "</qmz>\n" + SuccessTail()));
+    EXPECT_EQ(issued, IssuedRoll(fphm, *stored));
     EXPECT_EQ(stored->fppy, "JP01");
     EXPECT_EQ(stored->jshj, red ? "-100.00" : "100.00");
     EXPECT_EQ(stored->yfphm, red ? "00000001" : "");
@@ -192,7 +195,9 @@ std::string OilRollFields(const std::string& spsl) {
 // exactly is refused before the device is opened.
 TEST_F(JsfpDeviceTest, RefinedOilQuantityIsReadWithItsSignOrRefused) {
   const std::string issued = zv::test::Call(FpkjRoll(OilRollFields("+5")));
-  EXPECT_NE(issued.find("<returncode>0</returncode>"), std::string::npos) << issued;
+  EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_ReadManageData\nZV_SelectInvoType\n"
+                       "ZV_MakeoutInvo\nZV_SignInvo\nZV_CloseApp\n");
+  EXPECT_EQ(issued, IssuedRoll("00000001", *ReadStored("00000001")));
   const std::string record = StoredInvoiceRecord("025", kRollFpdm, "00000001");
   ASSERT_GT(record.size(), 412u);
   EXPECT_EQ(record.substr(286, 4), "001b");

@@ -107,7 +107,8 @@ TEST_F(KlbgTest, NewPinsOfOneAndOfEightBytesAreTaken) {
     EXPECT_EQ(zv::test::Call(Request("KLBG", KlbgFields(pin, "88888888"))), Klbg(SuccessTail()));
   }
   const std::string response = zv::test::Call(Request("KLBG", KlbgFields("123456789", "12345678")));
-  EXPECT_EQ(response, Klbg(FailureTail("00001006", "税控设备密码错误 盘错误代码:09D1C4 盘错误信息:口令输入错误，剩余4次输入机会")));
+  EXPECT_EQ(response, Klbg(FailureTail("00001006", "税控设备密码错误 盘错误代码:09D1C4 "
+                                                   "盘错误信息:口令输入错误，剩余4次输入机会")));
 }
 
 TEST_F(KlbgTest, ADeviceRefusalIsReportedWithItsDetailAndTheSessionStaysOpen) {

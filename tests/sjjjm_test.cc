@@ -271,7 +271,8 @@ TEST_F(SjjjmTest, AWriteCutShortLeavesTheTargetAsItWas) {
   close(answer[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
   close(answer[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
