@@ -71,7 +71,7 @@ TEST_F(KlbgTest, NumbersOfAnotherDeviceOrTaxpayerLeaveThePinAsItWas) {
 // The numbers first, then the new PIN by the rule of every request's PIN (1 to 8 bytes); none
 // of these reaches the device, and the PIN stays as it was.
 TEST_F(KlbgTest, ChecksTheNumbersThenTheNewPinsLength) {
-  const std::string tooLong = FailureTail("01000001", "税控设备口令长度错误");
+  const std::string badLength = FailureTail("01000001", "税控设备口令长度错误");
   const struct {
     const char* name;
     std::string fields, output;
@@ -83,11 +83,11 @@ TEST_F(KlbgTest, ChecksTheNumbersThenTheNewPinsLength) {
       {"device with a letter", KlbgFields("8", "1", "66123456789A"), FailureTail("01000008", "税控盘编号格式有误")},
       {"device with a letter and an empty new PIN", KlbgFields("88888888", "", "66123456789A"),
        FailureTail("01000008", "税控盘编号格式有误")},
-      {"empty new PIN", KlbgFields("88888888", ""), tooLong},
-      {"new PIN of 9 bytes", KlbgFields("88888888", "123456789"), tooLong},
-      {"new PIN of 5 GBK characters", KlbgFields("88888888", "新口令口令"), tooLong},
+      {"empty new PIN", KlbgFields("88888888", ""), badLength},
+      {"new PIN of 9 bytes", KlbgFields("88888888", "123456789"), badLength},
+      {"new PIN of 5 GBK characters", KlbgFields("88888888", "新口令口令"), badLength},
       {"no new PIN at all",
-       "<nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh><ykl>88888888</ykl>", tooLong},
+       "<nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh><ykl>88888888</ykl>", badLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +98,8 @@ TEST_F(KlbgTest, ChecksTheNumbersThenTheNewPinsLength) {
   EXPECT_TRUE(DeviceTakesPin("88888888"));
 }
 
-// Neither the old PIN's length nor its form is checked here: the open sequence asks the device.
+// A new PIN of 1 byte or of 8 (two GBK characters and two digits) is taken. The old PIN is not
+// checked before the device: the open sequence asks it, so one of 9 bytes is a wrong PIN there.
 TEST_F(KlbgTest, NewPinsOfOneAndOfEightBytesAreTaken) {
   for (const char* pin : {"1", "口令12"}) {
     SCOPED_TRACE(pin);
