@@ -256,5 +256,84 @@ TEST_F(FpkjTest, IssuingAnswerTooShortForItsLayoutIsAnIssuingFailure) {
                  "<skm/>\n<qmz/>\n" + SuccessTail()));
 }
 
+// ---------------------------------------------------------------- refined-oil quantities
+
+const char kPetrolCode[] = "1070101010100000000";  // ninth character 1: 1388 litres a tonne
+
+TestInvoice OilInvoice(const std::string& dw, const std::string& spsl) {
+  TestInvoice oil = BlueInvoice("001100253130", "00000001");
+  oil.tspz = "08";
+  oil.lines[0].dw = dw;
+  oil.lines[0].spsl = spsl;
+  oil.lines[0].spbm = kPetrolCode;
+  return oil;
+}
+
+// A quantity is read as the C conventions read a number: a sign and white space in front are
+// part of it. The stored record carries the marker at 286 and, after yfpdm and yfphm, the
+// block: one entry, a blue invoice, the goods code in 24 bytes and the litres with 5 decimals.
+TEST_F(FpkjTest, RefinedOilQuantityWithASignIsIssuedAsOneEntryOfTheBlock) {
+  const struct {
+    const char* name;
+    std::string dw, spsl, block;
+  } cases[] = {
+      {"+5 litres", "升", "+5",
+       "0101" "313037303130313031303130303030303030302020202020" "000000000007a120"},
+      {"white space, +0.5 litres", "升", " \t+0.5",
+       "0101" "313037303130313031303130303030303030302020202020" "000000000000c350"},
+      {"+2 tonnes", "吨", "+2",
+       "0101" "313037303130313031303130303030303030302020202020" "00000000108bd700"},
+  };
+  int number = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char fphm[16];
+    std::snprintf(fphm, sizeof fphm, "%08d", number++);
+    TestInvoice oil = OilInvoice(c.dw, c.spsl);
+    oil.fphm = fphm;
+    emu().ClearJournal();
+    const std::string response = zv::test::Call(FpkjRequest(FpkjFields(), oil));
+    EXPECT_EQ(Journal(), std::string(kOpenToSelect) + "ZV_MakeoutInvo\nZV_SignInvo\nZV_CloseApp\n");
+    EXPECT_EQ(response, IssuedResponse(kVatTypes[0], fphm, true));
+    const std::string record = StoredInvoiceRecord("004", "001100253130", fphm);
+    ASSERT_GT(record.size(), 330u + c.block.size());
+    EXPECT_EQ(record.substr(286, 4), "0014");
+    EXPECT_EQ(record.substr(330, c.block.size()), c.block);
+  }
+}
+
+// A quantity that atoi counts but that cannot be read exactly is refused before the device is
+// opened; left out of the totals, it would issue the invoice without its block and its checks.
+TEST_F(FpkjTest, RefinedOilQuantityThatCannotBeReadExactlyIsRefused) {
+  const std::string refused = FpkjFailure("02000019", "成品油发票数量不能为负或为空");
+  const struct {
+    const char* name;
+    std::string dw, spsl;
+  } cases[] = {
+      {"exponent", "升", "1e3"},
+      {"decimal comma", "升", "1,5"},
+      {"two points", "升", "1.5.0"},
+      {"text after the digits", "升", "5L"},
+      {"a word after a space", "升", "+5 L"},
+      {"101 digits", "升", std::string(101, '1')},
+      {"exponent in tonnes", "吨", "2e1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    emu().ClearJournal();
+    key.Reset();
+    EXPECT_EQ(zv::test::Call(FpkjRequest(FpkjFields(), OilInvoice(c.dw, c.spsl))), refused);
+    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(key.Journal(), "");
+  }
+  // Read as a number, the quantity keeps the invoice refined oil, and its checks apply.
+  TestInvoice special = OilInvoice("升", "+5");
+  special.hsslbs = "1";
+  emu().ClearJournal();
+  EXPECT_EQ(zv::test::Call(FpkjRequest(FpkjFields(), special)),
+            FpkjFailure("02000016", "成品油发票不允许使用差额征收、减按计征开票"));
+  EXPECT_EQ(Journal(), kOpenToSelect) << "checked before anything is issued";
+}
+
 }  // namespace
 }  // namespace zvtest

@@ -77,6 +77,14 @@ std::unique_ptr<zv::ZV_MxJsfp> ReadStored(const std::string& fphm) {
   return codec;
 }
 
+// The issuing answer for the invoice the device now holds as `stored`.
+std::string IssuedRoll(const std::string& fphm, const zv::ZV_MxJsfp& stored) {
+  return HandlerResponse("FPKJ", "发票开具",
+                         std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm + "</fpdm>\n<fphm>" + fphm +
+                             "</fphm>\n<kprq>20261215</kprq>\n<skm>" + stored.skm + "</skm>\n<qmz>" +
+                             stored.qmz + "</qmz>\n" + SuccessTail());
+}
+
 class JsfpDeviceTest : public DeviceFixture {
  protected:
   void SetUp() override {
@@ -97,12 +105,7 @@ TEST_F(JsfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedRollInvoice) {
     auto stored = ReadStored(fphm);
     ASSERT_EQ(stored->skm.size(), 20u);
     ASSERT_FALSE(stored->qmz.empty());
-    EXPECT_EQ(issued,
-              HandlerResponse("FPKJ", "发票开具",
-                              std::string("<fplxdm>025</fplxdm>\n<fpdm>") + kRollFpdm +
-                                  "</fpdm>\n<fphm>" + fphm +
-                                  "</fphm>\n<kprq>20261215</kprq>\n<skm>" + stored->skm +
-                                  "</skm>\n<qmz>" + stored->qmz + "</qmz>\n" + SuccessTail()));
+    EXPECT_EQ(issued, IssuedRoll(fphm, *stored));
     EXPECT_EQ(stored->fppy, "JP01");
     EXPECT_EQ(stored->jshj, red ? "-100.00" : "100.00");
     EXPECT_EQ(stored->yfphm, red ? "00000001" : "");
@@ -176,6 +179,42 @@ TEST_F(JsfpDeviceTest, VoidedAndRedRollInvoicesCountUnderTheirRate) {
                             "<fsfpljse>-2.91</fsfpljse>\n<fffpljje>0.00</fffpljje>\n"
                             "<fffpljse>0.00</fffpljse>\n</group>\n</tjxx>\n" +
                                 SuccessTail()));
+}
+
+// A roll invoice of refined oil: tspz 08 and its line's quantity in litres.
+std::string OilRollFields(const std::string& spsl) {
+  std::string xml = RollFields("00000001", false);
+  xml.replace(xml.find("<tspz/>"), 7, "<tspz>08</tspz>");
+  xml.replace(xml.find("<dw/>"), 5, "<dw>升</dw>");
+  xml.replace(xml.find("<spsl>1</spsl>"), 14, "<spsl>" + spsl + "</spsl>");
+  return xml;
+}
+
+// A sign in front is part of the quantity: "+5" litres is one entry of the block that follows
+// jshj, after the marker 001b at 286. A quantity that atoi counts but that cannot be read
+// exactly is refused before the device is opened.
+TEST_F(JsfpDeviceTest, RefinedOilQuantityIsReadWithItsSignOrRefused) {
+  const std::string issued = zv::test::Call(FpkjRoll(OilRollFields("+5")));
+  EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_ReadManageData\nZV_SelectInvoType\n"
+                       "ZV_MakeoutInvo\nZV_SignInvo\nZV_CloseApp\n");
+  EXPECT_EQ(issued, IssuedRoll("00000001", *ReadStored("00000001")));
+  const std::string record = StoredInvoiceRecord("025", kRollFpdm, "00000001");
+  ASSERT_GT(record.size(), 412u);
+  EXPECT_EQ(record.substr(286, 4), "001b");
+  EXPECT_EQ(record.substr(344, 68),
+            "0101" "333037303430313030303030303030303030302020202020" "000000000007a120");
+
+  for (const std::string& spsl :
+       {std::string("1e3"), std::string("1,5"), std::string("5 L"), std::string(101, '9')}) {
+    SCOPED_TRACE(spsl);
+    emu().ClearJournal();
+    key.Reset();
+    EXPECT_EQ(zv::test::Call(FpkjRoll(OilRollFields(spsl))),
+              HandlerResponse("FPKJ", "发票开具",
+                              FailureTail("02000019", "成品油发票数量不能为负或为空")));
+    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(key.Journal(), "");
+  }
 }
 
 }  // namespace

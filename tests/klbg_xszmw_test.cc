@@ -68,7 +68,10 @@ TEST_F(KlbgTest, NumbersOfAnotherDeviceOrTaxpayerLeaveThePinAsItWas) {
   EXPECT_TRUE(DeviceTakesPin("88888888"));
 }
 
-TEST_F(KlbgTest, ChecksTheTaxpayerAndDeviceNumbersButNeitherPin) {
+// The numbers first, then the new PIN by the rule of every request's PIN (1 to 8 bytes); none
+// of these reaches the device, and the PIN stays as it was.
+TEST_F(KlbgTest, ChecksTheNumbersThenTheNewPinsLength) {
+  const std::string badLength = FailureTail("01000001", "税控设备口令长度错误");
   const struct {
     const char* name;
     std::string fields, output;
@@ -78,15 +81,35 @@ TEST_F(KlbgTest, ChecksTheTaxpayerAndDeviceNumbersButNeitherPin) {
       {"both malformed", KlbgFields("8", "1", "6612345678", "9111-0108MA01ZV0X9K"),
        FailureTail("01000004", "纳税人识别号格式有误")},
       {"device with a letter", KlbgFields("8", "1", "66123456789A"), FailureTail("01000008", "税控盘编号格式有误")},
+      {"device with a letter and an empty new PIN", KlbgFields("88888888", "", "66123456789A"),
+       FailureTail("01000008", "税控盘编号格式有误")},
+      {"empty new PIN", KlbgFields("88888888", ""), badLength},
+      {"new PIN of 9 bytes", KlbgFields("88888888", "123456789"), badLength},
+      {"new PIN of 5 GBK characters", KlbgFields("88888888", "新口令口令"), badLength},
+      {"no new PIN at all",
+       "<nsrsbh>91110108MA01ZV0X9K</nsrsbh><sksbbh>661234567890</sksbbh><ykl>88888888</ykl>", badLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    emu().ClearJournal();
     EXPECT_EQ(zv::test::Call(Request("KLBG", c.fields)), Klbg(c.output));
     EXPECT_EQ(Journal(), "");
   }
-  // A new PIN of nine bytes passes validation: the device refuses it.
-  const std::string response = zv::test::Call(Request("KLBG", KlbgFields("88888888", "123456789")));
-  EXPECT_NE(response.find("<returncode>0000100D</returncode>"), std::string::npos) << response;
+  EXPECT_TRUE(DeviceTakesPin("88888888"));
+}
+
+// A new PIN of 1 byte or of 8 (two GBK characters and two digits) is taken. The old PIN is not
+// checked before the device: the open sequence asks it, so one of 9 bytes is a wrong PIN there.
+TEST_F(KlbgTest, NewPinsOfOneAndOfEightBytesAreTaken) {
+  for (const char* pin : {"1", "口令12"}) {
+    SCOPED_TRACE(pin);
+    EXPECT_EQ(zv::test::Call(Request("KLBG", KlbgFields("88888888", pin))), Klbg(SuccessTail()));
+    EXPECT_TRUE(DeviceTakesPin(pin));
+    EXPECT_EQ(zv::test::Call(Request("KLBG", KlbgFields(pin, "88888888"))), Klbg(SuccessTail()));
+  }
+  const std::string response = zv::test::Call(Request("KLBG", KlbgFields("123456789", "12345678")));
+  EXPECT_EQ(response, Klbg(FailureTail("00001006", "税控设备密码错误 盘错误代码:09D1C4 "
+                                                   "盘错误信息:口令输入错误，剩余4次输入机会")));
 }
 
 TEST_F(KlbgTest, ADeviceRefusalIsReportedWithItsDetailAndTheSessionStaysOpen) {

@@ -645,6 +645,10 @@ TEST(MxZzsOil, TotalsByGoodsCodeInLitres) {
       {"below one in tonnes", {Oil("吨", "0.5", kDiesel)}, "", true, {{kDiesel, "588"}}},
       {"zero quantities end the mode", {Oil("升", "0", kPetrol), Oil("升", "", kPetrol)}, "",
        false, {}},
+      {"a sign and white space in front", {Oil("升", "+5", kPetrol), Oil("吨", " \t+1", kPetrol)},
+       "", true, {{kPetrol, "1393"}}},
+      {"texts that atoi reads as 0 add nothing", {Oil("升", "0,5", kPetrol), Oil("升", "+-5", kPetrol)},
+       "", false, {}},
       {"not refined oil with cpyqybs 01", {Oil("升", "10", kPetrol)}, "01", false, {}},
   };
   for (const auto& c : kCases) {

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -125,6 +127,52 @@ TEST_F(PlatformFolderTest, RemoveFileDeletesFilesButNeverFolders) {
   EXPECT_FALSE(RemoveFile(PathOf("folder")));
   EXPECT_TRUE(PathExists(PathOf("folder")));
   EXPECT_FALSE(RemoveFile(""));
+}
+
+TEST(PlatformPathTest, FolderOfPathKeepsItsClosingSeparator) {
+  const struct {
+    const char* name;
+    std::string path, folder;
+  } cases[] = {
+      {"bare name", "data.bin", ""},
+      {"relative folder", "out/data.bin", "out/"},
+      {"root", "/data.bin", "/"},
+      {"folder only", "/tmp/out/", "/tmp/out/"},
+#if defined(_WIN32)
+      {"drive and folders", "C:\\out\\data.bin", "C:\\out\\"},
+      {"drive-relative", "C:data.bin", "C:"},
+      {"forward slash", "C:\\out/data.bin", "C:\\out/"},
+      // 0x95 0x5C is one GBK character: its second byte is no separator.
+      {"double-byte name ending in 0x5C", "C:\\out\\\x95\x5C", "C:\\out\\"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FolderOfPath(c.path), c.folder);
+  }
+}
+
+TEST_F(PlatformFolderTest, NewFileIsMadeOnlyWhereNothingIsAndMovesOverAnOldOne) {
+  const std::string fresh = PathOf("new.tmp"), target = PathOf("target.bin");
+  std::FILE* file = CreateNewFile(fresh);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fwrite("new", 1, 3, file), 3u);
+  EXPECT_TRUE(FlushFileToDisk(file));
+  EXPECT_EQ(std::fclose(file), 0);
+  EXPECT_EQ(CreateNewFile(fresh), nullptr) << "a name taken";
+  fs::create_directory(PathOf("folder"));
+  EXPECT_EQ(CreateNewFile(PathOf("folder")), nullptr);
+  EXPECT_EQ(CreateNewFile(PathOf("missing") + PathSeparator() + "x"), nullptr);
+
+  std::ofstream(target, std::ios::binary) << "old contents";
+  EXPECT_TRUE(IsPlainFile(target));
+  EXPECT_FALSE(IsPlainFile(PathOf("folder")));
+  EXPECT_FALSE(IsPlainFile(PathOf("missing")));
+  EXPECT_TRUE(MoveFileOver(fresh, target));
+  EXPECT_FALSE(PathExists(fresh));
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "new");
+  EXPECT_FALSE(MoveFileOver(PathOf("missing"), target));
 }
 
 TEST(PlatformTimeTest, NowIsTheLocalCalendarTimeWithMilliseconds) {

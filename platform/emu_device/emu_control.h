@@ -26,6 +26,8 @@
 //  - ZV_SetClock(2, szmw): szmw is the new clock, yyyymmddhhmmss.
 //  - ZV_ReadCommonData / ZV_WriteCommonData: a command of the device number, "FF", a slot byte
 //    and 8 characters addresses a slot; text without such a command uses slot 00.
+//  - ZV_DataEnDecrypt: an answer set with ZVEmu_SetAnswer is the output length the call reports,
+//    in decimal; the output buffer is left as the caller gave it.
 #pragma once
 
 #include "emu_device.h"

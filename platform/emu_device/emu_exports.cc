@@ -383,11 +383,12 @@ int ZV_GetLastErr(char* out) {
 int ZV_DataEnDecrypt(unsigned char mode, unsigned char* in, unsigned long in_len, unsigned char* out,
                      unsigned long& out_len) {
   if (!in || !out) return kNullArgument;
-  return Call("ZV_DataEnDecrypt", nullptr, [&](Engine& e, std::string*) {
-    int r = e.DataEnDecrypt(mode, in, in_len, out);
-    if (r == 0) out_len = in_len;
-    return r;
+  std::string claimed;
+  int r = Call("ZV_DataEnDecrypt", nullptr, &claimed, [&](Engine& e, std::string*) {
+    return e.DataEnDecrypt(mode, in, in_len, out);
   });
+  if (r == 0) out_len = claimed.empty() ? in_len : std::strtoul(claimed.c_str(), nullptr, 10);
+  return r;
 }
 
 int ZVEmu_Reset(void) {

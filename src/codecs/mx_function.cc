@@ -61,10 +61,20 @@ uint32_t ReadBodyLength(RecordReader& reader) {
 constexpr const char kTonne[] = "吨";
 constexpr const char kSaturatedQuantity[] = "7fffffffffffffff";
 
+// A quantity read as the C conventions read a number: white space and one sign in front belong
+// to it, so " +5" is 5. text becomes the decimal text CBigDecimal takes; false when the whole
+// text (white space after it aside) is no such number, as "1e3" or "1,5".
+bool ReadQuantity(const std::string& spsl, std::string& text, CBigDecimal& value) {
+  text = spsl;
+  Trim(text);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.erase(0, 1);
+  return value.Parse(text);
+}
+
 // A quantity counts for the refined-oil totals when it is a number other than zero; 0.5 counts.
-bool IsCountedQuantity(const std::string& text, CBigDecimal& value) {
+bool IsCountedQuantity(const CBigDecimal& value) {
   CBigDecimal zero;
-  return value.Parse(text) && zero.Parse("0") && CBigDecimal::Compare(value, zero) != 0;
+  return zero.Parse("0") && CBigDecimal::Compare(value, zero) != 0;
 }
 
 bool HasWidth(const std::string& digits, int width) {
@@ -336,12 +346,15 @@ void ZV_MxFunction::AppendReversedInvoice(std::string& out) {
   }
 }
 
-// The quantity counts by its value, so 0.5 of a unit is not lost from the totals.
+// The quantity counts by its value, so 0.5 of a unit is not lost from the totals. A text that
+// atoi counts is a quantity the invoice carries: one that cannot be read exactly is refused,
+// never left out of the totals, which would issue the invoice without its refined-oil block.
 int64_t ZV_MxFunction::AddOilLine(const InvoiceItem& line) {
-  std::string quantity = line.spsl;
-  Trim(quantity);
+  std::string quantity;
   CBigDecimal value;
-  if (!IsCountedQuantity(quantity, value)) return 0;
+  if (!ReadQuantity(line.spsl, quantity, value))
+    return CrtAtoi(line.spsl.c_str()) != 0 ? SetResult(kMxOilQuantity) : 0;
+  if (!IsCountedQuantity(value)) return 0;
   std::string litres = quantity;
   if (line.dw == kTonne) {
     if (int64_t code = ConvertOilQuantity(line.spbm, quantity, litres)) return code;

@@ -13,8 +13,13 @@ int64_t ZV_Klbg::ParseInput(XmlDocument& doc) {
   return 0;
 }
 
-// Neither PIN is checked here: the device judges both.
-int64_t ZV_Klbg::Validate() { return ValidateTaxNoAndDevice(nsrsbh, sksbbh); }
+// The new PIN follows the rule every request applies to its PIN: a device that took an empty
+// or a longer one would be locked to every later request. The old PIN is the device's to judge.
+int64_t ZV_Klbg::Validate() {
+  if (ValidateTaxNoAndDevice(nsrsbh, sksbbh) != 0) return ErrorCode;
+  const int64_t code = CheckSksbkl(xkl);
+  return code ? SetParamError(code) : 0;
+}
 
 int64_t ZV_Klbg::Execute() {
   // The old PIN is checked by the open sequence, so a wrong one never reaches the change.

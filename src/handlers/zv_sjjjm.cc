@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "util/aes.h"
 #include "util/base64.h"
+#include "util/convert.h"
 #include "util/sm3.h"
 
 namespace zv {
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t kBlockBytes = 64;          // IV, key, digest
 constexpr size_t kDeviceOutputBytes = 256;  // the most the device gives back for the block
 constexpr size_t kHeaderNumberBytes = 12;
+constexpr int64_t kFileFailed = kParamBase + 0x2D;
+constexpr int kTemporaryNameTries = 8;
 
 // "0100" and the device number in 16 bytes, no terminator. The device gives 12 digits; a
 // shorter number is filled with zero bytes and a longer one cut, so the layout holds.
@@ -25,6 +28,20 @@ std::string FileHeader(const std::string& sksbbh) {
   std::string header = "0100" + sksbbh.substr(0, kHeaderNumberBytes);
   header.resize(4 + kHeaderNumberBytes, '\0');
   return header;
+}
+
+// A new file of a random name in the target's folder, so that it can take the target's place
+// in one rename; name gets its path. Null when the folder takes no new file.
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string* name) {
+  const std::string folder = platform::FolderOfPath(target);
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    unsigned char random[8];
+    if (!platform::RandomBytes(random, sizeof random)) return nullptr;
+    *name = folder + "~zv" + BytesToHex(random, sizeof random) + ".tmp";
+    if (std::FILE* file = platform::CreateNewFile(*name)) return file;
+    if (!platform::PathExists(*name)) return nullptr;  // the folder refused, not a name taken
+  }
+  return nullptr;
 }
 
 // Key material is wiped before its memory is given back.
@@ -41,12 +58,11 @@ int64_t ZV_Sjjjm::ParseInput(XmlDocument& doc) {
   return 0;
 }
 
-// A path with a zero byte would name another file than the request shows, and one beyond the
-// system's path length cannot be opened as given: neither is a plain file path.
+// A path with a zero byte would name another file than the request shows. Any other path is
+// the system's to take or refuse.
 int64_t ZV_Sjjjm::Validate() {
   if (ysj.empty()) return SetParamError(kParamBase + 0x2B);
-  if (wjlj.empty() || wjlj.find('\0') != std::string::npos || wjlj.size() > kMaxPathBytes)
-    return SetParamError(kParamBase + 0x2C);
+  if (wjlj.empty() || wjlj.find('\0') != std::string::npos) return SetParamError(kParamBase + 0x2C);
   return 0;
 }
 
@@ -61,21 +77,33 @@ int64_t ZV_Sjjjm::EncryptKeyOnDevice(const unsigned char block[64], std::string*
     Device.SetDeviceError(result, kOpEnDecrypt);
     return CopyDeviceError();
   }
-  // A length beyond the buffer the device wrote into is never read past it.
-  deviceOutput->assign(reinterpret_cast<char*>(out), length < sizeof out ? length : sizeof out);
+  // A length beyond the buffer the device wrote into means a cut key block, which no reader
+  // of the file could open: a failure of the call, and no file.
+  if (length > sizeof out) {
+    Device.SetOperationError(kOpEnDecrypt);
+    return CopyDeviceError();
+  }
+  deviceOutput->assign(reinterpret_cast<char*>(out), length);
   DeviceLibrary().CloseApp();
   return 0;
 }
 
-// A write or close that fails (a full disk) is the file's failure, never success: the caller
-// would otherwise take a cut file for the data. What the path names is left as it is: it may
-// be something other than a file of ours.
+// The image goes to a new file beside the target, which takes the target's place only once it
+// is written whole and closed: a write cut short (a full disk) is a failure that leaves the
+// target as it was, and a program that has the old file mapped (a library loaded from that
+// folder) keeps reading it. Only a plain file is replaced: a rename would put a file in place
+// of a folder, a device or a pipe.
 int64_t ZV_Sjjjm::WriteDataFile(const std::string& image) {
-  std::FILE* file = std::fopen(wjlj.c_str(), "wb");
-  if (file == nullptr) return SetParamError(kParamBase + 0x2D);
-  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+  if (platform::PathExists(wjlj) && !platform::IsPlainFile(wjlj)) return SetParamError(kFileFailed);
+  std::string temporary;
+  std::FILE* file = CreateTemporaryBeside(wjlj, &temporary);
+  if (file == nullptr) return SetParamError(kFileFailed);
+  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size() &&
+                       platform::FlushFileToDisk(file);
   const bool closed = std::fclose(file) == 0;
-  return written && closed ? 0 : SetParamError(kParamBase + 0x2D);
+  if (written && closed && platform::MoveFileOver(temporary, wjlj)) return 0;
+  platform::RemoveFile(temporary);
+  return SetParamError(kFileFailed);
 }
 
 int64_t ZV_Sjjjm::Execute() {

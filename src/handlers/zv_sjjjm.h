@@ -8,10 +8,6 @@ namespace zv {
 
 class ZV_Sjjjm : public ZV_Function {
  public:
-  // The longest path taken: the file is opened through the C runtime's narrow-text functions,
-  // which on the target system take at most MAX_PATH (260) bytes with the terminator.
-  static constexpr size_t kMaxPathBytes = 259;
-
   ZV_Sjjjm();
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;

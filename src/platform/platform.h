@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@ bool MakeDirectory(const std::string& path);  // one level; false when it fails 
 // names begin with prefix, in byte order of the names; folders are left out.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix);
 bool RemoveFile(const std::string& path);    // a file, never a folder
+bool IsPlainFile(const std::string& path);   // a regular file (no folder, device or pipe)
+// The folder part of a path with its closing separator; empty for a bare name. Windows paths
+// are ANSI text: a second byte of a double-byte character is never a separator.
+std::string FolderOfPath(const std::string& path);
+// Creates the file for binary writing only when nothing has that name yet; null otherwise.
+std::FILE* CreateNewFile(const std::string& path);
+// Flushes the file's buffers and hands its data to the disk.
+bool FlushFileToDisk(std::FILE* file);
+// Renames `from` to `to`, replacing a file there in one step: a reader of `to` sees the old
+// file or the new one, never part of either.
+bool MoveFileOver(const std::string& from, const std::string& to);
 
 struct LocalTime {
   int year, month, day, hour, minute, second, millisecond;

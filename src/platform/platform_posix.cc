@@ -122,6 +122,33 @@ bool RemoveFile(const std::string& path) {
   return !path.empty() && !IsDirectory(path) && unlink(path.c_str()) == 0;
 }
 
+bool IsPlainFile(const std::string& path) { return !path.empty() && IsRegularFile(path); }
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t separator = path.rfind('/');
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    unlink(path.c_str());
+  }
+  return file;
+}
+
+bool FlushFileToDisk(std::FILE* file) {
+  return file != nullptr && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to) {
+  return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 LocalTime Now() {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);

@@ -1,6 +1,9 @@
 // The operating-system layer on Windows (ANSI functions: every path is GBK text).
 #include <windows.h>
 #include <wincrypt.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -72,6 +75,47 @@ std::vector<std::string> ListFiles(const std::string& dir, const std::string& pr
 }
 
 bool RemoveFile(const std::string& path) { return !path.empty() && DeleteFileA(path.c_str()) != 0; }
+
+bool IsPlainFile(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  size_t end = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsDBCSLeadByte(c) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') end = i + 1;
+  }
+  return path.substr(0, end);
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    _close(fd);
+    DeleteFileA(path.c_str());
+  }
+  return file;
+}
+
+bool FlushFileToDisk(std::FILE* file) {
+  return file != nullptr && std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to) {
+  return !from.empty() && !to.empty() &&
+         MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 
 LocalTime Now() {
   SYSTEMTIME now;

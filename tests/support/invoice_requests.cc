@@ -69,11 +69,11 @@ TestInvoice RedInvoice(const TestInvoice& blue, const std::string& fphm) {
 std::string InvoiceFields(const TestInvoice& v) {
   std::string xml = Element("fpdm", v.fpdm) + Element("fphm", v.fphm) + Element("cpyqybs", "") +
                     Element("kplx", v.kplx) + Element("ptlx", "") + Element("ptxh", "") +
-                    Element("tspz", "") + Element("xhdwsbh", v.xhdwsbh) + Element("xhdwmc", v.xhdwmc) +
+                    Element("tspz", v.tspz) + Element("xhdwsbh", v.xhdwsbh) + Element("xhdwmc", v.xhdwmc) +
                     Element("xhdwdzdh", "北京市海淀区 010-1") + Element("xhdwyhzh", "工行 6222") +
                     Element("ghdwsbh", v.ghdwsbh) + Element("ghdwmc", v.ghdwmc) +
                     Element("ghdwdzdh", "上海市 021-2") + Element("ghdwyhzh", "建行 6217") +
-                    Element("bmbbbh", "33.0") + Element("hsslbs", "0");
+                    Element("bmbbbh", "33.0") + Element("hsslbs", v.hsslbs);
   xml += "<fyxm count=\"" + std::to_string(v.lines.size()) + "\">";
   for (size_t i = 0; i < v.lines.size(); ++i) xml += LineGroup(i + 1, v.lines[i]);
   xml += "</fyxm><qtxm count=\"0\"></qtxm>";

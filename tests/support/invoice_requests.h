@@ -14,6 +14,7 @@ struct InvoiceLine {
 struct TestInvoice {
   std::string fpdm, fphm;
   std::string kplx = "0";
+  std::string tspz, hsslbs = "0";
   std::string xhdwsbh = "91110108MA01ZV0X9K";
   std::string xhdwmc = "北京仿真测试科技有限公司";
   std::string ghdwsbh = "91310000MA1K000002";

@@ -2,9 +2,12 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,22 @@ bool IsFolder(const std::string& path) {
 }
 
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 #else
 std::string MakeTempFolder(const std::string& prefix) {
   std::string pattern = "/tmp/" + prefix + "_XXXXXX";
@@ -47,6 +66,21 @@ bool IsFolder(const std::string& path) {
 }
 
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 #endif
 
 std::string InFolder(const std::string& folder, const std::string& name) {
