@@ -215,24 +215,33 @@ const char* const kSignTexts[] = {
     "56000.00" "李四" "备注" "" "" "N",
 };
 
-TEST_F(InvoiceSignLogTest, EachCodecSignsTheTextWrittenOutForItsInvoice) {
+TEST_F(InvoiceSignLogTest, EachCodecSignsAndVerifiesTheTextWrittenOutForItsInvoice) {
   // The copy's device library, steered here: the same file, so the same emulated device.
   EmuDeviceApi device;
   std::string error;
   ASSERT_TRUE(LoadEmuDevice(root_ + "/libTaxZovoBase.so", &device, &error)) << error;
   device.Reset();
   ASSERT_EQ(device.SetEmuClock("20261215093000"), 0);
+  // Issuing signs the text built from the request; verification rebuilds it from the stored record.
   for (const CodecInvoice& invoice : kCodecInvoices) {
-    ASSERT_NE(Serve(IssuingRequest(invoice, "0")).find("<returncode>0<"), std::string::npos) << invoice.fplxdm;
+    SCOPED_TRACE(invoice.fplxdm);
+    ASSERT_NE(Serve(IssuingRequest(invoice, "0")).find("<returncode>0<"), std::string::npos);
+    FpqmyqFields verify;
+    verify.fplxdm = invoice.fplxdm;
+    verify.fpdm = invoice.fpdm;
+    verify.fphm = invoice.fphm;
+    verify.czlx = "1";
+    ASSERT_NE(Serve(FpqmyqRequest(verify)).find("<returncode>0<"), std::string::npos);
   }
   std::vector<std::string> signTexts;
   for (const Entry& e : LogEntries()) {
     if (e.tag == kSignTag) signTexts.push_back(Descramble(e.text));
   }
-  ASSERT_EQ(signTexts.size(), std::size(kSignTexts));
-  for (size_t i = 0; i < signTexts.size(); ++i) {
+  ASSERT_EQ(signTexts.size(), 2 * std::size(kSignTexts));
+  for (size_t i = 0; i < std::size(kSignTexts); ++i) {
     SCOPED_TRACE(kCodecInvoices[i].fplxdm);
-    EXPECT_EQ(signTexts[i], kSignTexts[i]);
+    EXPECT_EQ(signTexts[2 * i], kSignTexts[i]);
+    EXPECT_EQ(signTexts[2 * i + 1], kSignTexts[i]);
   }
 }
 
