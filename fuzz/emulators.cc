@@ -45,11 +45,18 @@ void RestoreKey() {
 #endif
 }
 
+// Signed where the emulated key is built; a build without it issues the invoice unsigned.
+#if defined(ZV_FUZZ_EMULATED_KEY)
+#define ZV_FUZZ_QMFS "0"
+#else
+#define ZV_FUZZ_QMFS "1"
+#endif
+
 // The first invoice, issued once through the library so that its record is the one the
 // library's own codec writes; every input then replays the device calls that stored it.
 const char kFirstInvoice[] =
     "<?xml version=\"1.0\" encoding=\"gbk\"?><business id=\"FPKJ\"><body><input>"
-    "<sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl><certpwd>12345678</certpwd><qmfs>0</qmfs>"
+    "<sksbbh>661234567890</sksbbh><sksbkl>88888888</sksbkl><certpwd>12345678</certpwd><qmfs>" ZV_FUZZ_QMFS "</qmfs>"
     "<fplxdm>004</fplxdm><fpdm>1100253130</fpdm><fphm>00000001</fphm><kplx>0</kplx>"
     "<xhdwsbh>91110108MA01ZV0X9K</xhdwsbh><xhdwmc>Seller</xhdwmc><ghdwsbh>91310000MA1K000002</ghdwsbh>"
     "<ghdwmc>Buyer</ghdwmc><bmbbbh>33.0</bmbbbh><hsslbs>0</hsslbs><fyxm count=\"1\"><group xh=\"1\">"

@@ -13,9 +13,9 @@ namespace zvfuzz {
 // fails the process stops with a message, so that no fuzz run passes while reaching nothing.
 zvtest::EmuDeviceApi& EmuDevice();
 
-// Every input starts from the same device: the default profile at a fixed clock, one signed
-// VAT invoice (004, number 00000001) issued so that queries, voids and uploads find a record,
-// the key's PIN tries restored, the journal empty. The device's session is left open with type
+// Every input starts from the same device: the default profile at a fixed clock, one VAT
+// invoice (004, number 00000001; signed where the emulated key is built) issued so that
+// queries, voids and uploads find a record, the key's PIN tries restored, the journal empty. The device's session is left open with type
 // 004 selected.
 void StartInput();
 // Notes whether the input reached the device: its journal holds at least one call.
