@@ -1,5 +1,7 @@
 // Replays every file of the given folders (or files) through the fuzz entry point, so that the
-// corpus runs under the sanitizers without libFuzzer.
+// corpus runs under the sanitizers without libFuzzer. A target that drives the emulated device
+// also fails when no input of its corpus reached the device: a broken device binding, or a
+// corpus that every request's checks refuse, would otherwise pass while testing nothing.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#if defined(ZV_FUZZ_DRIVES_DEVICE)
+#include "emulators.h"
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -39,5 +45,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) runs += RunPath(argv[i]);
   LLVMFuzzerTestOneInput(nullptr, 0);
   std::printf("replayed %d inputs\n", runs);
+#if defined(ZV_FUZZ_DRIVES_DEVICE)
+  const int reached = zvfuzz::InputsThatReachedDevice();
+  std::printf("%d of them reached the emulated device\n", reached);
+  if (reached == 0) {
+    std::fprintf(stderr, "%s: no input reached the emulated device (device binding or corpus broken)\n", argv[0]);
+    return 1;
+  }
+#endif
   return 0;
 }

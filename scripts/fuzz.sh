@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for the given seconds.
+# Each target first replays its committed corpus (fuzz_<name>_replay): a target that drives the
+# emulated device fails there when no input reached the device, and the step stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+# Every input starts from the emulated device's default profile; no state file of another run.
+unset ZVEMU_STATE
 source scripts/deps.sh
 zv_apt_install clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZV_FUZZ=ON -DZV_SANITIZE=ON -DZV_TESTS=OFF >/dev/null
 targets=$(cd fuzz && ls fuzz_*.cc | sed 's/\.cc$//')
-cmake --build build-fuzz --target $targets
+replays=$(for target in $targets; do echo "${target}_replay"; done)
+# The targets that drive the device depend on the emulated device and key, which build with them.
+cmake --build build-fuzz --target $targets $replays
+# Handlers that write files (SJJJM) write them in this folder, under the names inputs give.
+run="$PWD/build-fuzz/run"
+mkdir -p "$run"
 for target in $targets; do
-  work="build-fuzz/corpus-$target"
+  echo "== replaying the corpus of $target"
+  (cd "$run" && "../bin/${target}_replay" "../../fuzz/corpus/$target")
+  work="$PWD/build-fuzz/corpus-$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/$target/* "$work/" 2>/dev/null || true
   echo "== fuzzing $target for ${seconds}s"
-  build-fuzz/bin/$target -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-    "$work" 2>&1 | tail -n 12
+  # The coverage when the corpus is loaded (INITED) and at the end (DONE), then the statistics.
+  (cd "$run" && "../bin/$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix="$PWD/../crash-$target-" "$work" 2>&1) |
+    grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|^==|ERROR|SUMMARY|^fuzz:' | tail -n 20
 done
