@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -452,6 +453,37 @@ TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
   site.EndCall();
   const std::string text = ReadFile(path);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+// Calls on several threads share the one open file: none closes it under another, and no line
+// is cut or mixed into another.
+TEST_F(LogFolderTest, OverlappingCallsOnThreadsKeepEveryLineWhole) {
+  LogSite site([this] { return ModuleIn(root_); });
+  const std::string path = site.LogFilePath();
+  constexpr int kThreads = 4, kCalls = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&site, t] {
+      const std::string text = "thread " + std::to_string(t) + " " + std::string(300, static_cast<char>('a' + t));
+      for (int call = 0; call < kCalls; ++call) {
+        site.BeginCall();
+        site.WritePlain("Zovo-Version", text.c_str());
+        site.WritePlain("Free-In", text.c_str());
+        site.EndCall();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::istringstream lines(ReadFile(path));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    SCOPED_TRACE(line);
+    ASSERT_GE(line.size(), 300u);
+    const char mark = line[line.size() - 2];
+    EXPECT_EQ(line.substr(line.size() - 301), std::string(300, mark) + "\r");
+    EXPECT_NE(line.find(" : thread " + std::to_string(mark - 'a') + " "), std::string::npos);
+  }
+  EXPECT_EQ(count, kThreads * kCalls * 2);
 }
 
 #if !defined(_WIN32)
