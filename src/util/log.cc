@@ -132,10 +132,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + platform::PathSeparator() + name;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether text[0..length) starts with "<name>" or "<name" and white space: the start tags
 // that MaskElement acts on.
 bool IsMaskedStartTag(const char* text, size_t length) {
@@ -191,8 +187,26 @@ int ScrambleRow() {
   return CrtRand() % static_cast<int>(kRowCount);
 }
 
+namespace {
+
+// The two upper-case hex digits of every byte value, side by side.
+const std::array<char, 512>& HexPairs() {
+  static const std::array<char, 512> kPairs = [] {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (size_t byte = 0; byte < 256; ++byte) {
+      pairs[2 * byte] = kDigits[byte >> 4];
+      pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+    }
+    return pairs;
+  }();
+  return kPairs;
+}
+
+}  // namespace
+
 void AppendScrambledText(int row, const unsigned char* text, size_t length, std::string* out) {
-  static const char kDigits[] = "0123456789ABCDEF";
+  const char* const pairs = HexPairs().data();
   const unsigned char* rowBytes = kScrambleRows[static_cast<size_t>(row) % kRowCount];
   unsigned char key[15];
   for (size_t i = 0; i < sizeof key; ++i) key[i] = rowBytes[i] ^ kScrambleMix[i];
@@ -202,9 +216,9 @@ void AppendScrambledText(int row, const unsigned char* text, size_t length, std:
   char* hex = &(*out)[start];
   std::memcpy(hex, kScrambledMarker, markerSize);
   hex += markerSize;
-  const auto put = [&hex](unsigned char byte) {
-    *hex++ = kDigits[byte >> 4];
-    *hex++ = kDigits[byte & 0x0F];
+  const auto put = [&hex, pairs](unsigned char byte) {
+    std::memcpy(hex, pairs + 2 * byte, 2);
+    hex += 2;
   };
   put(0x01);
   put(static_cast<unsigned char>(0x30 + row % static_cast<int>(kRowCount)));
