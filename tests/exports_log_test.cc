@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "client/client.h"
 #include "platform/platform.h"
 #include "util/log.h"
@@ -226,6 +230,21 @@ TEST_F(ExportsLogTest, LogFailuresChangeNoResponse) {
   EXPECT_FALSE(fs::exists(LogFolderOf(deep)));
 #endif
 }
+
+#if !defined(_WIN32)
+// With no umask to narrow them, the modes shown are the ones the library asks for.
+TEST_F(ExportsLogTest, LogFolderAndFileAreReadableByTheirOwnerOnly) {
+  ASSERT_TRUE(Load(root_, kLibraryFile));
+  const mode_t saved = umask(0);
+  Serve("");
+  umask(saved);
+  struct stat folder, file;
+  ASSERT_EQ(stat(LogFolderOf(root_).c_str(), &folder), 0);
+  ASSERT_EQ(stat(TodaysLog(root_).c_str(), &file), 0);
+  EXPECT_EQ(folder.st_mode, static_cast<mode_t>(S_IFDIR | 0700)) << std::oct << folder.st_mode;
+  EXPECT_EQ(file.st_mode, static_cast<mode_t>(S_IFREG | 0600)) << std::oct << file.st_mode;
+}
+#endif
 
 #if defined(_WIN32)
 TEST_F(ExportsLogTest, DecoratedNamesAndOrdinalsReachTheSameTwoFunctions) {
