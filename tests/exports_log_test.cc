@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
-
 #include "client/client.h"
 #include "platform/platform.h"
+#include "support/file_modes.h"
 #include "util/log.h"
 #include "zv_api.h"
 #include "zv_request_key.h"
@@ -235,14 +232,12 @@ TEST_F(ExportsLogTest, LogFailuresChangeNoResponse) {
 // With no umask to narrow them, the modes shown are the ones the library asks for.
 TEST_F(ExportsLogTest, LogFolderAndFileAreReadableByTheirOwnerOnly) {
   ASSERT_TRUE(Load(root_, kLibraryFile));
-  const mode_t saved = umask(0);
-  Serve("");
-  umask(saved);
-  struct stat folder, file;
-  ASSERT_EQ(stat(LogFolderOf(root_).c_str(), &folder), 0);
-  ASSERT_EQ(stat(TodaysLog(root_).c_str(), &file), 0);
-  EXPECT_EQ(folder.st_mode, static_cast<mode_t>(S_IFDIR | 0700)) << std::oct << folder.st_mode;
-  EXPECT_EQ(file.st_mode, static_cast<mode_t>(S_IFREG | 0600)) << std::oct << file.st_mode;
+  {
+    const zvtest::ScopedUmask noMask(0);
+    Serve("");
+  }
+  EXPECT_EQ(static_cast<unsigned>(fs::status(LogFolderOf(root_)).permissions()), 0700u);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(TodaysLog(root_)).permissions()), 0600u);
 }
 #endif
 

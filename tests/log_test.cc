@@ -13,9 +13,7 @@
 #include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
+#include "support/file_modes.h"
 
 namespace zv::logdetail {
 namespace {
@@ -490,27 +488,28 @@ TEST_F(LogFolderTest, OverlappingCallsOnThreadsKeepEveryLineWhole) {
 // The log holds taxpayer and invoice data: with no umask to narrow them, the modes shown are
 // the ones the library asks for.
 TEST_F(LogFolderTest, FolderAndFilesAreTheOwnersAlone) {
-  const mode_t saved = umask(0);
   LogSite site([this] { return ModuleIn(root_); });
-  site.WritePlain("Free-In", "In");
   const std::string other = LogDir() + kSep + "zovoc_2000-01-01.log";
-  WriteLine(other, "Free-Out", "over");
-  umask(saved);
-
+  {
+    const zvtest::ScopedUmask noMask(0);
+    site.WritePlain("Free-In", "In");
+    WriteLine(other, "Free-Out", "over");
+  }
   struct Case {
     const char* name;
     std::string path;
-    mode_t want;
+    fs::file_type type;
+    unsigned want;
   } const kCases[] = {
-      {"log folder", LogDir(), S_IFDIR | 0700},
-      {"day's file", site.LogFilePath(), S_IFREG | 0600},
-      {"file of a given path", other, S_IFREG | 0600},
+      {"log folder", LogDir(), fs::file_type::directory, 0700},
+      {"day's file", site.LogFilePath(), fs::file_type::regular, 0600},
+      {"file of a given path", other, fs::file_type::regular, 0600},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    struct stat info;
-    ASSERT_EQ(stat(c.path.c_str(), &info), 0) << c.path;
-    EXPECT_EQ(info.st_mode, c.want) << std::oct << info.st_mode;
+    const fs::file_status status = fs::status(c.path);
+    EXPECT_EQ(status.type(), c.type) << c.path;
+    EXPECT_EQ(static_cast<unsigned>(status.permissions()), c.want) << std::oct << static_cast<unsigned>(status.permissions());
   }
 }
 #endif
