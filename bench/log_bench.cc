@@ -81,6 +81,14 @@ class LibraryPair {
  public:
   static LibraryPair& Get() {
     static LibraryPair* pair = new LibraryPair;  // kept to the end: the copies stay loaded
+    // The folder goes at exit (where the system lets a loaded file go).
+    static const struct RemoveAtExit {
+      fs::path folder;
+      ~RemoveAtExit() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+      }
+    } cleanup{pair->folder_};
     return *pair;
   }
   bool Ready() const { return ready_; }
