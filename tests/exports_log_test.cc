@@ -14,6 +14,7 @@
 
 #include "client/client.h"
 #include "platform/platform.h"
+#include "support/file_modes.h"
 #include "util/log.h"
 #include "zv_api.h"
 #include "zv_request_key.h"
@@ -226,6 +227,19 @@ TEST_F(ExportsLogTest, LogFailuresChangeNoResponse) {
   EXPECT_FALSE(fs::exists(LogFolderOf(deep)));
 #endif
 }
+
+#if !defined(_WIN32)
+// With no umask to narrow them, the modes shown are the ones the library asks for.
+TEST_F(ExportsLogTest, LogFolderAndFileAreReadableByTheirOwnerOnly) {
+  ASSERT_TRUE(Load(root_, kLibraryFile));
+  {
+    const zvtest::ScopedUmask noMask(0);
+    Serve("");
+  }
+  EXPECT_EQ(static_cast<unsigned>(fs::status(LogFolderOf(root_)).permissions()), 0700u);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(TodaysLog(root_)).permissions()), 0600u);
+}
+#endif
 
 #if defined(_WIN32)
 TEST_F(ExportsLogTest, DecoratedNamesAndOrdinalsReachTheSameTwoFunctions) {

@@ -10,7 +10,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/file_modes.h"
 
 namespace zv::logdetail {
 namespace {
@@ -142,6 +145,56 @@ TEST(LogScrambleTest, EmptyAndNullTextsGiveTheMarkerAndTheRowAlone) {
   }
 }
 
+TEST(LogScrambleTest, ScrambledTextBytesOfFixedRows) {
+  struct Case {
+    const char* name;
+    int row;
+    const char* text;
+    const char* want;
+  } const kCases[] = {
+      {"empty", 0, "", "FF99011099FF0130"},
+      {"past one turn of the columns, GBK", 3, "<fpdm>1100253130</fpdm>测试",
+       "FF99011099FF01330775C799C13C577098C99D5B5739DB0B2F989BDC660B7F1A1B65BA"},
+      {"last row", 14, "<returncode>0</returncode>",
+       "FF99011099FF013E069C548522F632413670AA27C963ED488B458425EA3F4D3D71F1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "kept:";
+    AppendScrambledText(c.row, reinterpret_cast<const unsigned char*>(c.text), std::strlen(c.text), &out);
+    EXPECT_EQ(out, std::string("kept:") + c.want);
+  }
+}
+
+// Texts that NeedsMasking passes are logged without a masking copy: it must not pass one that
+// masking would change.
+TEST(LogMaskTest, NeedsMaskingSeesEveryStartTagThatMaskingActsOn) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool want;
+  } const kCases[] = {
+      {"element with content", "<sksbkl>1</sksbkl>", true},
+      {"element without content", "<sksbkl></sksbkl>", true},
+      {"white space after the name", "<xkl\t>1", true},
+      {"no end tag", "<zskl>9", true},
+      {"last of the names", "<a><ysj >x</ysj>", true},
+      {"empty text", "", false},
+      {"empty-element tag", "<sksbkl/>", false},
+      {"longer name", "<sksbklx>1</sksbklx>", false},
+      {"name at the very end", "<a><sksbkl", false},
+      {"end tag alone", "</ykl>", false},
+      {"other tags", "<<a><b>text</b>", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NeedsMasking(c.text, std::strlen(c.text)), c.want);
+    if (!c.want) {
+      EXPECT_EQ(MaskLogText(c.text), c.text);
+    }
+  }
+}
+
 TEST(LogLineTest, ReceivedRequestKeepsOnlyLengthAndDigest) {
   EXPECT_EQ(ReceivedRequestText("abc"),
             "length 3 sm3 66C7F0F462EEEDD9D1F2D46BDC10E4E24167C4875CF2F7A2297DA02B8F4BA8E0");
@@ -168,6 +221,24 @@ TEST(LogLineTest, LineHoldsDateTimeThreadTagAndTextEndingInCrLf) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FormatLogLine(t, c.thread, c.tag, c.text), c.want);
+  }
+}
+
+TEST(LogLineTest, HeadAtTheEdgesOfItsFieldWidths) {
+  struct Case {
+    const char* name;
+    platform::LocalTime time;
+    unsigned long thread;
+    const char* want;
+  } const kCases[] = {
+      {"all zero", {0, 0, 0, 0, 0, 0, 0}, 0, "0000-00-00 00:00:00.000 00000000 t : "},
+      {"widest values", {9999, 12, 31, 23, 59, 59, 999}, 0xffffffff, "9999-12-31 23:59:59.999 ffffffff t : "},
+      {"five-digit year", {10000, 1, 2, 3, 4, 5, 6}, 0xa, "10000-01-02 03:04:05.006 0000000a t : "},
+      {"negative field", {2019, 10, -1, 1, 2, 3, 4}, 0x10, "2019-10--1 01:02:03.004 00000010 t : "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LineHead(c.time, c.thread, "t"), c.want);
   }
 }
 
@@ -305,6 +376,143 @@ TEST_F(LogFolderTest, FolderMissingEntirelyIsNotCreatedAboveOneLevel) {
   WriteLine(path, "Free-In", "In");
   EXPECT_FALSE(fs::exists(missing));
 }
+
+TEST_F(LogFolderTest, ModuleIsLookedForOnceWhetherFoundOrNot) {
+  for (const char* name : {kLibraryName, "renamed.dll"}) {
+    SCOPED_TRACE(name);
+    int lookups = 0;
+    LogSite site([&] {
+      ++lookups;
+      return ModuleIn(root_, name);
+    });
+    site.InitDllFolder();
+    for (int call = 0; call < 3; ++call) {
+      site.LogFilePath();
+      site.WritePlain("Free-In", "In");
+    }
+    EXPECT_EQ(lookups, 1);
+  }
+}
+
+// A clock the test sets; every line of a site reads it.
+struct TestClock {
+  platform::LocalTime now{2026, 12, 31, 23, 59, 59, 998};
+  std::function<platform::LocalTime()> Reader() {
+    return [this] { return now; };
+  }
+};
+
+std::string ThreadHex() {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(platform::CurrentThreadId()));
+  return hex;
+}
+
+TEST_F(LogFolderTest, LinesOfOneCallGoToTheFileOfTheirOwnDate) {
+  TestClock clock;
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  site.BeginCall();
+  site.WritePlain("Zovo-Version", "1.0.0.2");
+  clock.now = {2027, 1, 1, 0, 0, 0, 1};
+  site.WritePlain("Free-In", "In");
+  site.EndCall();
+  clock.now = {2027, 1, 1, 0, 0, 0, 2};
+  site.WritePlain("Free-Out", "over");  // outside a call: opened for this line alone
+
+  const std::string t = ThreadHex();
+  EXPECT_EQ(ReadFile(LogDir() + kSep + "zovoc_2026-12-31.log"),
+            "2026-12-31 23:59:59.998 " + t + " Zovo-Version : 1.0.0.2\r\n");
+  EXPECT_EQ(ReadFile(LogDir() + kSep + "zovoc_2027-01-01.log"),
+            "2027-01-01 00:00:00.001 " + t + " Free-In : In\r\n" +
+            "2027-01-01 00:00:00.002 " + t + " Free-Out : over\r\n");
+}
+
+TEST_F(LogFolderTest, LineWithItsHeadWrittenAtTheMomentOfWriting) {
+  TestClock clock;
+  clock.now = {2019, 10, 11, 8, 7, 6, 5};
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  std::string line(LogSite::HeadSlot("签名数据:"), '?');
+  AppendScrambledText(3, reinterpret_cast<const unsigned char*>("<fpdm>1100253130</fpdm>测试"), 27, &line);
+  line += "\r\n";
+  site.WriteLine("签名数据:", &line);
+  EXPECT_EQ(ReadFile(LogDir() + kSep + "zovoc_2019-10-11.log"),
+            "2019-10-11 08:07:06.005 " + ThreadHex() +
+                " 签名数据: : FF99011099FF01330775C799C13C577098C99D5B5739DB0B2F989BDC660B7F1A1B65BA\r\n");
+}
+
+TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
+  LogSite site([this] { return ModuleIn(root_); });
+  const std::string path = site.LogFilePath();
+  site.BeginCall();
+  site.WritePlain("Zovo-Version", "1.0.0.2");
+  EXPECT_NE(ReadFile(path).find(" Zovo-Version : 1.0.0.2\r\n"), std::string::npos);
+  site.WritePlain("Free-In", "In");
+  EXPECT_NE(ReadFile(path).find(" Free-In : In\r\n"), std::string::npos);
+  site.EndCall();
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+// Calls on several threads share the one open file: none closes it under another, and no line
+// is cut or mixed into another.
+TEST_F(LogFolderTest, OverlappingCallsOnThreadsKeepEveryLineWhole) {
+  LogSite site([this] { return ModuleIn(root_); });
+  const std::string path = site.LogFilePath();
+  constexpr int kThreads = 4, kCalls = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&site, t] {
+      const std::string text = "thread " + std::to_string(t) + " " + std::string(300, static_cast<char>('a' + t));
+      for (int call = 0; call < kCalls; ++call) {
+        site.BeginCall();
+        site.WritePlain("Zovo-Version", text.c_str());
+        site.WritePlain("Free-In", text.c_str());
+        site.EndCall();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::istringstream lines(ReadFile(path));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    SCOPED_TRACE(line);
+    ASSERT_GE(line.size(), 300u);
+    const char mark = line[line.size() - 2];
+    EXPECT_EQ(line.substr(line.size() - 301), std::string(300, mark) + "\r");
+    EXPECT_NE(line.find(" : thread " + std::to_string(mark - 'a') + " "), std::string::npos);
+  }
+  EXPECT_EQ(count, kThreads * kCalls * 2);
+}
+
+#if !defined(_WIN32)
+// The log holds taxpayer and invoice data: with no umask to narrow them, the modes shown are
+// the ones the library asks for.
+TEST_F(LogFolderTest, FolderAndFilesAreTheOwnersAlone) {
+  LogSite site([this] { return ModuleIn(root_); });
+  const std::string other = LogDir() + kSep + "zovoc_2000-01-01.log";
+  {
+    const zvtest::ScopedUmask noMask(0);
+    site.WritePlain("Free-In", "In");
+    WriteLine(other, "Free-Out", "over");
+  }
+  struct Case {
+    const char* name;
+    std::string path;
+    fs::file_type type;
+    unsigned want;
+  } const kCases[] = {
+      {"log folder", LogDir(), fs::file_type::directory, 0700},
+      {"day's file", site.LogFilePath(), fs::file_type::regular, 0600},
+      {"file of a given path", other, fs::file_type::regular, 0600},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::file_status status = fs::status(c.path);
+    EXPECT_EQ(status.type(), c.type) << c.path;
+    EXPECT_EQ(static_cast<unsigned>(status.permissions()), c.want) << std::oct << static_cast<unsigned>(status.permissions());
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zv::logdetail

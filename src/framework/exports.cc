@@ -20,9 +20,15 @@ std::mutex& RequestMutex() {
   return *mutex;
 }
 
+// The host program does not change while the library is loaded: its path is read once.
+const std::string& HostProgramPath() {
+  static const std::string* path = new std::string(zv::platform::ExecutablePath());
+  return *path;
+}
+
 void LogCallStart() {
   try {
-    zv::LogPlain("Zovo-exe", zv::platform::ExecutablePath().c_str());
+    zv::LogPlain("Zovo-exe", HostProgramPath().c_str());
     zv::LogPlain("Zovo-Version", "1.0.0.2");
   } catch (...) {
   }
@@ -47,6 +53,7 @@ std::string ServeOrAnswerFailure(const char* request) {
 }  // namespace
 
 extern "C" ZV_EXPORT void ZV_CALL ZV_OperateDisk(const char* request, char** out) {
+  const zv::LogCallScope logCall;
   LogCallStart();
   if (out == nullptr) return;
   *out = nullptr;
@@ -65,6 +72,7 @@ extern "C" ZV_EXPORT void ZV_CALL ZV_OperateDisk(const char* request, char** out
 }
 
 extern "C" ZV_EXPORT void ZV_CALL ZV_FreeMemory(char** response) {
+  const zv::LogCallScope logCall;
   try {
     zv::LogPlain("Free-In", "In");
   } catch (...) {

@@ -16,7 +16,13 @@ std::string ExecutablePath();
 char PathSeparator();
 
 bool PathExists(const std::string& path);    // a file or a folder
-bool MakeDirectory(const std::string& path);  // one level; false when it fails or exists
+// One level; false when it fails or exists. On POSIX the folder is its owner's alone (0700);
+// on Windows it takes the rights its parent gives.
+bool MakeDirectory(const std::string& path);
+// The file opened for appending in binary mode, created when missing: on POSIX readable and
+// writable by its owner alone (0600), on Windows with the rights its folder gives. Null when it
+// cannot be opened; the caller closes it with fclose.
+std::FILE* OpenAppendFile(const std::string& path);
 // Names (not paths) of the regular files in dir (with or without a closing separator) whose
 // names begin with prefix, in byte order of the names; folders are left out.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix);

@@ -99,8 +99,18 @@ bool PathExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
+// The log holds taxpayer and invoice data: its folder and files are for their owner alone.
 bool MakeDirectory(const std::string& path) {
-  return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+  return !path.empty() && mkdir(path.c_str(), 0700) == 0;
+}
+
+std::FILE* OpenAppendFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "ab");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -58,6 +59,10 @@ bool PathExists(const std::string& path) {
 
 bool MakeDirectory(const std::string& path) {
   return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+std::FILE* OpenAppendFile(const std::string& path) {
+  return path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {

@@ -1,6 +1,7 @@
 // The daily log: one file per local day in _zovoclog beside the library's own file.
 #include "util/log.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,10 @@ constexpr size_t kRowCount = 15;
 constexpr char kLogFolderName[] = "_zovoclog";
 constexpr char kLogPrefix[] = "zovoc";
 constexpr char kMask[] = "***";
+// Written in binary: CR LF on every system, as the text mode of Windows would write it.
+constexpr char kLineEnd[] = "\r\n";
+// "YYYY-MM-DD HH:MM:SS.mmm " and "%08x " of a 32-bit thread id, the head before the tag.
+constexpr size_t kTimeAndThreadSize = 24 + 9;
 // Seven elements carry device or certificate PINs (sksbkl, certpwd and zskl the current ones,
 // ykl/xkl and yzskl/xzskl the old and new ones); ysj is the plaintext that the data-encryption
 // request asks the device to protect.
@@ -127,12 +132,42 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + platform::PathSeparator() + name;
 }
 
+// Whether text[0..length) starts with "<name>" or "<name" and white space: the start tags
+// that MaskElement acts on.
+bool IsMaskedStartTag(const char* text, size_t length) {
+  for (const char* name : kMaskedElements) {
+    size_t i = 0;
+    while (name[i] != '\0' && i + 1 < length && text[i + 1] == name[i]) ++i;
+    if (name[i] == '\0' && i + 1 < length && (text[i + 1] == '>' || IsXmlSpace(text[i + 1]))) return true;
+  }
+  return false;
+}
+
+// The first letters of the masked names: most tags of a text start with another letter.
+bool StartsAMaskedName(char c) {
+  static const std::array<bool, 256> kFirst = [] {
+    std::array<bool, 256> first{};
+    for (const char* name : kMaskedElements) first[static_cast<unsigned char>(name[0])] = true;
+    return first;
+  }();
+  return kFirst[static_cast<unsigned char>(c)];
+}
+
 }  // namespace
 
+bool NeedsMasking(const char* text, size_t length) {
+  const char* const end = text + length;
+  for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '<', end - at))) != nullptr; ++at) {
+    if (at + 1 < end && StartsAMaskedName(at[1]) && IsMaskedStartTag(at, static_cast<size_t>(end - at)))
+      return true;
+  }
+  return false;
+}
+
 std::string MaskLogText(const std::string& text) {
+  if (!NeedsMasking(text.data(), text.size())) return text;
   std::string masked = text;
   for (const char* name : kMaskedElements) {
-    // Most texts hold none of the names: one search each, no copy.
     if (masked.find(std::string("<") + name) != std::string::npos) masked = MaskElement(masked, name);
   }
   return masked;
@@ -145,13 +180,70 @@ void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned
   for (size_t i = 0; i < length; ++i) out[2 + i] = text[i] ^ rowBytes[i % 15] ^ kScrambleMix[i % 15];
 }
 
+int ScrambleRow() {
+  // Seeded with the time in seconds: texts scrambled within one second share their row. The
+  // seed is the thread's one C run-time generator state, which later draws continue from.
+  CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
+  return CrtRand() % static_cast<int>(kRowCount);
+}
+
+namespace {
+
+// The two upper-case hex digits of every byte value, side by side.
+const std::array<char, 512>& HexPairs() {
+  static const std::array<char, 512> kPairs = [] {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (size_t byte = 0; byte < 256; ++byte) {
+      pairs[2 * byte] = kDigits[byte >> 4];
+      pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+    }
+    return pairs;
+  }();
+  return kPairs;
+}
+
+}  // namespace
+
+void AppendScrambledText(int row, const unsigned char* text, size_t length, std::string* out) {
+  const char* const pairs = HexPairs().data();
+  const unsigned char* rowBytes = kScrambleRows[static_cast<size_t>(row) % kRowCount];
+  unsigned char key[15];
+  for (size_t i = 0; i < sizeof key; ++i) key[i] = rowBytes[i] ^ kScrambleMix[i];
+  const size_t markerSize = sizeof kScrambledMarker - 1;
+  const size_t start = out->size();
+  out->resize(start + markerSize + 2 * (length + 2));
+  char* hex = &(*out)[start];
+  std::memcpy(hex, kScrambledMarker, markerSize);
+  hex += markerSize;
+  const auto put = [&hex, pairs](unsigned char byte) {
+    std::memcpy(hex, pairs + 2 * byte, 2);
+    hex += 2;
+  };
+  put(0x01);
+  put(static_cast<unsigned char>(0x30 + row % static_cast<int>(kRowCount)));
+  for (size_t i = 0, column = 0; i < length; ++i) {
+    put(static_cast<unsigned char>(text[i] ^ key[column]));
+    if (++column == sizeof key) column = 0;
+  }
+}
+
+void AppendEntryText(const char* text, std::string* out) {
+  const size_t length = text ? std::strlen(text) : 0;
+  std::string masked;
+  const char* bytes = text;
+  if (length > 0 && NeedsMasking(text, length)) {
+    masked = MaskLogText(std::string(text, length));
+    bytes = masked.data();
+  }
+  AppendScrambledText(ScrambleRow(), reinterpret_cast<const unsigned char*>(bytes),
+                      bytes == text ? length : masked.size(), out);
+}
+
 std::string ScrambledEntryText(const char* text) {
-  const std::string masked = MaskLogText(text ? text : "");
-  std::string scrambled(masked.size() + 2, '\0');
-  size_t length = 0;
-  ScrambleLogText(reinterpret_cast<const unsigned char*>(masked.data()), masked.size(),
-                  reinterpret_cast<unsigned char*>(&scrambled[0]), &length);
-  return kScrambledMarker + BytesToHex(reinterpret_cast<const unsigned char*>(scrambled.data()), length);
+  std::string entry;
+  AppendEntryText(text, &entry);
+  return entry;
 }
 
 std::string ReceivedRequestText(const char* request) {
@@ -168,18 +260,61 @@ std::string ReceivedRequestText(const char* request) {
   return "length " + std::to_string(length) + " sm3 " + BytesToHex(digest, sizeof digest);
 }
 
-std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
-                          const char* text) {
+namespace {
+
+// Digits of value, zero-padded to width, as "%0*d" writes a value that fits.
+char* PutDecimal(char* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+  return out + width;
+}
+
+bool FitsHead(const platform::LocalTime& t) {
+  const auto within = [](int value, int top) { return value >= 0 && value <= top; };
+  return within(t.year, 9999) && within(t.month, 99) && within(t.day, 99) && within(t.hour, 99) &&
+         within(t.minute, 99) && within(t.second, 99) && within(t.millisecond, 999);
+}
+
+}  // namespace
+
+// Written digit by digit: the formatted output of the C library costs more than the rest of a
+// short line. Values outside the widths take the formatted output.
+std::string LineHead(const platform::LocalTime& time, unsigned long threadId, const char* tag) {
   char head[64];
-  std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d %08x ", time.year, time.month,
-                time.day, time.hour, time.minute, time.second, time.millisecond,
-                static_cast<unsigned>(threadId));
+  const unsigned thread = static_cast<unsigned>(threadId);
+  if (FitsHead(time)) {
+    static const char kLowerHex[] = "0123456789abcdef";
+    char* at = PutDecimal(head, time.year, 4);
+    *at++ = '-';
+    at = PutDecimal(at, time.month, 2);
+    *at++ = '-';
+    at = PutDecimal(at, time.day, 2);
+    *at++ = ' ';
+    at = PutDecimal(at, time.hour, 2);
+    *at++ = ':';
+    at = PutDecimal(at, time.minute, 2);
+    *at++ = ':';
+    at = PutDecimal(at, time.second, 2);
+    *at++ = '.';
+    at = PutDecimal(at, time.millisecond, 3);
+    *at++ = ' ';
+    for (int shift = 28; shift >= 0; shift -= 4) *at++ = kLowerHex[(thread >> shift) & 0x0F];
+    *at++ = ' ';
+    *at = '\0';
+  } else {
+    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d %08x ", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second, time.millisecond, thread);
+  }
   std::string line = head;
   if (tag) line += tag;
   line += " : ";
+  return line;
+}
+
+std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
+                          const char* text) {
+  std::string line = LineHead(time, threadId, tag);
   if (text) line += text;
-  // Written in binary: CR LF on every system, as the text mode of Windows would write it.
-  line += "\r\n";
+  line += kLineEnd;
   return line;
 }
 
@@ -207,8 +342,14 @@ bool PruneFolder(const std::string& folder, const std::string& prefix) {
   return platform::RemoveFile(JoinPath(folder, names.front()));
 }
 
+LogSite::~LogSite() { CloseFile(); }
+
+// The module does not move while it is loaded: a library not found, or found under another name,
+// is not looked for again.
 void LogSite::InitDllFolder() {
-  if (libraryFolder_.empty()) libraryFolder_ = LibraryFolderOf(locateModule_());
+  if (located_) return;
+  located_ = true;
+  libraryFolder_ = LibraryFolderOf(locateModule_());
 }
 
 void LogSite::InitLogFolder() {
@@ -229,25 +370,87 @@ void LogSite::PruneLogFiles() {
   PruneFolder(logFolder_, prefix_);
 }
 
-std::string LogSite::LogFilePath() {
-  platform::ProcessLockGuard lock;
+bool LogSite::SetUp() {
   InitDllFolder();
-  if (libraryFolder_.empty()) return std::string();
+  if (libraryFolder_.empty()) return false;
   if (!setUp_) {
     setUp_ = true;
     InitLogFolder();
     CreateLogFolder();
     PruneLogFiles();
   }
-  if (logFolder_.empty()) return std::string();
-  const std::string path = logFolder_ + LogFileName(prefix_, platform::Now());
+  return !logFolder_.empty();
+}
+
+bool LogSite::CanLog() {
+  platform::ProcessLockGuard lock;
+  return SetUp();
+}
+
+std::string LogSite::LogFilePath() {
+  platform::ProcessLockGuard lock;
+  if (!SetUp()) return std::string();
+  const std::string path = logFolder_ + LogFileName(prefix_, clock_());
   return path.size() < kLogPathSize ? path : std::string();
+}
+
+size_t LogSite::HeadSlot(const char* tag) {
+  return kTimeAndThreadSize + (tag ? std::strlen(tag) : 0) + 3;
+}
+
+std::FILE* LogSite::FileOf(const platform::LocalTime& date) {
+  if (file_ != nullptr && date.year == fileYear_ && date.month == fileMonth_ && date.day == fileDay_)
+    return file_;
+  CloseFile();
+  const std::string path = logFolder_ + LogFileName(prefix_, date);
+  if (path.size() >= kLogPathSize) return nullptr;
+  file_ = platform::OpenAppendFile(path);
+  fileYear_ = date.year;
+  fileMonth_ = date.month;
+  fileDay_ = date.day;
+  return file_;
+}
+
+void LogSite::CloseFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void LogSite::WriteLine(const char* tag, std::string* line) {
+  platform::ProcessLockGuard lock;
+  if (!SetUp()) return;
+  const platform::LocalTime now = clock_();
+  // The head holds a constant number of bytes for years of four digits; replace copes with more.
+  line->replace(0, HeadSlot(tag), LineHead(now, platform::CurrentThreadId(), tag));
+  if (std::FILE* file = FileOf(now)) {
+    std::fwrite(line->data(), 1, line->size(), file);
+    // Every line reaches the file when it is written: a host that dies mid-call keeps its log.
+    std::fflush(file);
+  }
+  if (callsInProgress_ == 0) CloseFile();
+}
+
+void LogSite::WritePlain(const char* tag, const char* text) {
+  std::string line(HeadSlot(tag), ' ');
+  if (text) line += text;
+  line += kLineEnd;
+  WriteLine(tag, &line);
+}
+
+void LogSite::BeginCall() {
+  platform::ProcessLockGuard lock;
+  ++callsInProgress_;
+}
+
+void LogSite::EndCall() {
+  platform::ProcessLockGuard lock;
+  if (callsInProgress_ > 0 && --callsInProgress_ == 0) CloseFile();
 }
 
 void WriteLine(const std::string& path, const char* tag, const char* text) {
   if (path.empty()) return;
   platform::ProcessLockGuard lock;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::FILE* file = platform::OpenAppendFile(path);
   if (file == nullptr) return;
   const std::string line = FormatLogLine(platform::Now(), platform::CurrentThreadId(), tag, text);
   std::fwrite(line.data(), 1, line.size(), file);
@@ -262,12 +465,6 @@ namespace {
 logdetail::LogSite& ProcessLog() {
   static logdetail::LogSite* site = new logdetail::LogSite(&platform::OwnModulePath);
   return *site;
-}
-
-std::string CurrentLogFilePath() {
-  char path[kLogPathSize];
-  GetLogFilePath(path);
-  return path;
 }
 
 // The library's folder is known before the first export is called.
@@ -316,38 +513,53 @@ void PruneLogFiles() {
 }
 
 void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength) {
-  // Seeded with the time in seconds: texts scrambled within one second share their row. The
-  // seed is the thread's one C run-time generator state, which later draws continue from.
-  CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
-  const int row = CrtRand() % static_cast<int>(logdetail::kRowCount);
-  logdetail::ScrambleWithRow(row, text, length, out);
+  logdetail::ScrambleWithRow(logdetail::ScrambleRow(), text, length, out);
   if (outLength) *outLength = length + 2;
 }
 
 void LogPlain(const char* tag, const char* text) {
   try {
-    WriteLogLine(CurrentLogFilePath().c_str(), tag, text);
+    ProcessLog().WritePlain(tag, text);
   } catch (...) {
   }
 }
 
 // Masking, scrambling and digests cost more than the rest of a request: they are done only
-// when there is a log to write to.
+// when there is a log to write to. The line is made in one buffer, sized for it beforehand.
 void LogScrambled(const char* tag, const char* text) {
   try {
-    const std::string path = CurrentLogFilePath();
-    if (path.empty()) return;
-    WriteLogLine(path.c_str(), tag, logdetail::ScrambledEntryText(text).c_str());
+    logdetail::LogSite& site = ProcessLog();
+    if (!site.CanLog()) return;
+    const size_t slot = logdetail::LogSite::HeadSlot(tag);
+    const size_t length = text ? std::strlen(text) : 0;
+    std::string line;
+    line.reserve(slot + sizeof logdetail::kScrambledMarker + 2 * (length + 2) + 2);
+    line.assign(slot, ' ');
+    logdetail::AppendEntryText(text, &line);
+    line += logdetail::kLineEnd;
+    site.WriteLine(tag, &line);
   } catch (...) {
   }
 }
 
 void LogRequestReceived(const char* tag, const char* request) {
   try {
-    const std::string path = CurrentLogFilePath();
-    if (path.empty()) return;
-    const std::string text = logdetail::ReceivedRequestText(request);
-    WriteLogLine(path.c_str(), tag, logdetail::ScrambledEntryText(text.c_str()).c_str());
+    if (!ProcessLog().CanLog()) return;
+    LogScrambled(tag, logdetail::ReceivedRequestText(request).c_str());
+  } catch (...) {
+  }
+}
+
+LogCallScope::LogCallScope() {
+  try {
+    ProcessLog().BeginCall();
+  } catch (...) {
+  }
+}
+
+LogCallScope::~LogCallScope() {
+  try {
+    ProcessLog().EndCall();
   } catch (...) {
   }
 }

@@ -1,6 +1,7 @@
 // The daily log beside the library. Logging never fails a request and never reports.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +17,16 @@ void LogScrambled(const char* tag, const char* text);
 // The encrypted request as received: only its length and SM3 digest reach the log, since the
 // ciphertext under the shared key would reveal what the masked entries hide.
 void LogRequestReceived(const char* tag, const char* request);
+
+// Held for the length of one call of an export: the day's file is opened once for the call's
+// lines (again only for a line of another date) and closed when the last call in progress ends.
+class LogCallScope {
+ public:
+  LogCallScope();
+  ~LogCallScope();
+  LogCallScope(const LogCallScope&) = delete;
+  LogCallScope& operator=(const LogCallScope&) = delete;
+};
 
 // The steps behind the entries, on the process's one log.
 constexpr size_t kLogPathSize = 260;  // every path of the log, its NUL included
@@ -40,12 +51,23 @@ extern const unsigned char kScrambleMix[15];
 
 // The content of every PIN and password element (and of ysj) replaced by "***".
 std::string MaskLogText(const std::string& text);
+// True when MaskLogText would change the text: it holds a start tag of a masked element.
+bool NeedsMasking(const char* text, size_t length);
 // The scrambling with its row already chosen (0 to 14); output as ScrambleLogText.
 void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out);
+// The row of the next scrambling, drawn from the C run-time generator seeded with the time.
+int ScrambleRow();
+// Appends "FF99011099FF" and the upper-case hex of the row's two leading bytes and of the text
+// scrambled with the row, in one pass.
+void AppendScrambledText(int row, const unsigned char* text, size_t length, std::string* out);
+// Appends the entry text of text: masked when it must be, then scrambled as above.
+void AppendEntryText(const char* text, std::string* out);
 // "FF99011099FF" and the upper-case hex of the scrambled bytes of the masked text.
 std::string ScrambledEntryText(const char* text);
 // What the log keeps of an encrypted request: "length N sm3 " and its digest in upper hex.
 std::string ReceivedRequestText(const char* request);
+// The start of a line: date, time, thread, the tag and " : ".
+std::string LineHead(const platform::LocalTime& time, unsigned long threadId, const char* tag);
 // One line as it goes into the file, CR LF at its end.
 std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
                           const char* text);
@@ -61,9 +83,15 @@ bool PruneFolder(const std::string& folder, const std::string& prefix);
 // holds one, found from its own module; tests make their own over a temporary folder.
 class LogSite {
  public:
-  // locateModule gives the full path of the library file (empty when unknown).
-  explicit LogSite(std::function<std::string()> locateModule)
-      : locateModule_(std::move(locateModule)) {}
+  // locateModule gives the full path of the library file (empty when unknown); it is asked
+  // once. clock gives the local time of each line.
+  explicit LogSite(std::function<std::string()> locateModule,
+                   std::function<platform::LocalTime()> clock = &platform::Now)
+      : locateModule_(std::move(locateModule)), clock_(std::move(clock)) {}
+  ~LogSite();
+  LogSite(const LogSite&) = delete;
+  LogSite& operator=(const LogSite&) = delete;
+
   void InitDllFolder();
   void InitLogFolder();
   void CreateLogFolder();
@@ -71,14 +99,36 @@ class LogSite {
   // Today's file, or empty when no log can be written here.
   std::string LogFilePath();
   const std::string& LogFolder() const { return logFolder_; }
+  // Whether lines can be written here at all (the set-up is made on the first question).
+  bool CanLog();
+
+  // The line's text after " : ", CR LF included, follows HeadSlot(tag) bytes of room at the
+  // start of *line; the head is written there at the moment of writing, and the line goes to
+  // the file of that moment's date.
+  static size_t HeadSlot(const char* tag);
+  void WriteLine(const char* tag, std::string* line);
+  // A plain line: the tag and the text as they are.
+  void WritePlain(const char* tag, const char* text);
+  void BeginCall();
+  void EndCall();
 
  private:
+  bool SetUp();
+  std::FILE* FileOf(const platform::LocalTime& date);
+  void CloseFile();
+
   std::function<std::string()> locateModule_;
+  std::function<platform::LocalTime()> clock_;
   std::string libraryFolder_;
   std::string logFolder_;
   std::string prefix_;
+  bool located_ = false;
   bool setUp_ = false;
   bool pruned_ = false;
+  // The day's file held open while calls are in progress.
+  std::FILE* file_ = nullptr;
+  int fileYear_ = 0, fileMonth_ = 0, fileDay_ = 0;
+  int callsInProgress_ = 0;
 };
 
 // Appends one line to the file at path (nothing when path is empty or cannot be opened).
