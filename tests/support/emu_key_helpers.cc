@@ -24,6 +24,7 @@ EmuKeyControl::EmuKeyControl() {
   Find(key, "ZVKey_Reset", &reset_);
   Find(key, "ZVKey_FailNext", &failNext_);
   Find(key, "ZVKey_Journal", &journal_);
+  Find(key, "ZVKey_Calls", &calls_);
   Find(key, "ZVKey_TriesLeft", &triesLeft_);
   Find(decoder, "ZVCert_FailNext", &certFailNext_);
 }
@@ -33,11 +34,18 @@ void EmuKeyControl::FailNext(const char* function, int result) const { failNext_
 void EmuKeyControl::CertFailNext(int result) const { certFailNext_(result); }
 int EmuKeyControl::TriesLeft() const { return triesLeft_(); }
 
-std::string EmuKeyControl::Journal() const {
-  const int length = journal_(nullptr, 0);
+namespace {
+
+std::string CopyJournal(int (*journal)(char*, int)) {
+  const int length = journal(nullptr, 0);
   std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  journal_(text.data(), length + 1);
+  journal(text.data(), length + 1);
   return std::string(text.data(), static_cast<size_t>(length));
 }
+
+}  // namespace
+
+std::string EmuKeyControl::Journal() const { return CopyJournal(journal_); }
+std::string EmuKeyControl::Calls() const { return CopyJournal(calls_); }
 
 }  // namespace zv::test

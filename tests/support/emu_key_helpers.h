@@ -13,17 +13,20 @@ bool BindEmulatedKey();
 class EmuKeyControl {
  public:
   EmuKeyControl();
-  bool Ready() const { return reset_ && failNext_ && journal_ && triesLeft_ && certFailNext_; }
+  bool Ready() const { return reset_ && failNext_ && journal_ && calls_ && triesLeft_ && certFailNext_; }
   void Reset() const;
   void FailNext(const char* function, int result) const;
   void CertFailNext(int result) const;
   std::string Journal() const;
+  // The calls with their arguments (ZVKey_Calls).
+  std::string Calls() const;
   int TriesLeft() const;
 
  private:
   void (*reset_)() = nullptr;
   void (*failNext_)(const char*, int) = nullptr;
   int (*journal_)(char*, int) = nullptr;
+  int (*calls_)(char*, int) = nullptr;
   int (*triesLeft_)() = nullptr;
   void (*certFailNext_)(int) = nullptr;
 };
