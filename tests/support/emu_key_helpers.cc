@@ -7,8 +7,31 @@
 
 namespace zv::test {
 
-std::string EmulatedKeyLibraryPath() { return std::string(ZV_BUILD_LIB_DIR) + "/" + KeyLibraryFileName(); }
-std::string EmulatedCertDecoderPath() { return std::string(ZV_BUILD_LIB_DIR) + "/" + CertDecoderFileName(); }
+namespace {
+
+// On Windows the stand-ins land beside the test programs: found from the running program, the
+// tests also run from a copy of that folder.
+std::string KeyLibraryFolder() {
+#if defined(_WIN32)
+  const std::string program = platform::ExecutablePath();
+  const size_t folderEnd = program.find_last_of("\\/");
+  if (folderEnd != std::string::npos) return program.substr(0, folderEnd);
+#endif
+  return ZV_BUILD_LIB_DIR;
+}
+
+}  // namespace
+
+std::string EmulatedKeyLibraryPath() { return KeyLibraryFolder() + "/" + KeyLibraryFileName(); }
+std::string EmulatedCertDecoderPath() { return KeyLibraryFolder() + "/" + CertDecoderFileName(); }
+
+bool IsKeySignature(const std::string& base64) {
+#if defined(_WIN32)
+  return base64.size() == 44 && base64.find('=') == 43;
+#else
+  return base64.rfind("ME", 0) == 0 && base64.size() >= 88 && base64.size() <= 96;
+#endif
+}
 
 bool BindEmulatedKey() { return BindKeyLibrariesForTest(EmulatedKeyLibraryPath(), EmulatedCertDecoderPath()); }
 
