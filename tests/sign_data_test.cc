@@ -256,6 +256,20 @@ TEST(SignDataMissingLibraryTest, EveryOperationSaysTheLibraryIsMissing) {
   EXPECT_EQ(signer.ReadCertField(2, &text, &error), -1004);
 }
 
+// The decoder exports none of the class's members: loaded in the key library's place it binds
+// nothing, and no key object is constructed.
+TEST(SignDataMissingLibraryTest, ALibraryWithoutTheClassIsAsGoodAsMissing) {
+  EXPECT_FALSE(BindKeyLibrariesForTest(test::EmulatedCertDecoderPath(), test::EmulatedCertDecoderPath()));
+  CSignData signer;
+  EXPECT_EQ(signer.Key.Self(), nullptr);
+  std::string text = "unchanged", error;
+  EXPECT_EQ(signer.VerifyKeyPin(kPin, &error), kKeyLibraryMissing);
+  EXPECT_EQ(error, "签名密钥库Sm2Clt未能加载！");
+  EXPECT_EQ(signer.ReadCertField(9, &text, &error), kKeyLibraryMissing);
+  EXPECT_EQ(text, "unchanged");
+  test::BindEmulatedKey();
+}
+
 TEST(SignDataMissingLibraryTest, MissingDecoderFailsOnlyTheFieldDecoding) {
   EXPECT_FALSE(BindKeyLibrariesForTest(test::EmulatedKeyLibraryPath(), "/nonexistent/libdecodecert.so"));
   CSignData reader;
