@@ -11,14 +11,12 @@
 
 #include "emu_key_codes.h"
 #include "emu_key_control.h"
+#include "emu_key_rules.h"
 #include "key_store.h"
 #include "sm2clt_class.h"
 
 namespace zvemu {
 namespace {
-
-constexpr char kContainer[] = "//SM2/SM2CONTAINER0002";
-constexpr unsigned long kSigningCertKind = 2;
 
 struct Emulator {
   std::recursive_mutex mutex;
@@ -118,8 +116,8 @@ CSm2Clt::~CSm2Clt() = default;
 int CSm2Clt::OpenUsbkey(char* device, char* container, char* reserved) {
   Call call("OpenUsbkey", Arguments({TextArgument(device), TextArgument(container), TextArgument(reserved)}));
   if (call.Injected()) return call.Fault();
-  if (container == nullptr || std::strcmp(container, kContainer) != 0) return call.Done(kKeyNoContainer);
-  const int result = Emu().store.Ensure();
+  int result = CheckOpenArguments(container);
+  if (result == kKeyOk) result = Emu().store.Ensure();
   if (result != kKeyOk) return call.Done(result);
   open_ = true;
   pinVerified_ = false;
@@ -138,8 +136,7 @@ int CSm2Clt::CloseUsbkey(void) {
 int CSm2Clt::VerifyPin(char* pin) {
   Call call("VerifyPin", SecretArgument(pin));
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && pin == nullptr) result = kKeyBadArgument;
+  int result = CheckPinArguments(open_, pin);
   if (result == kKeyOk) result = Emu().store.CheckPin(pin);
   if (result == kKeyOk) pinVerified_ = true;
   return call.Done(result);
@@ -148,8 +145,7 @@ int CSm2Clt::VerifyPin(char* pin) {
 int CSm2Clt::ChangePin(char* oldPin, char* newPin) {
   Call call("ChangePin", Arguments({SecretArgument(oldPin), SecretArgument(newPin)}));
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && (oldPin == nullptr || newPin == nullptr || *newPin == '\0')) result = kKeyBadArgument;
+  int result = CheckChangePinArguments(open_, oldPin, newPin);
   if (result == kKeyOk) result = Emu().store.CheckPin(oldPin);
   if (result == kKeyOk) result = Emu().store.SetPin(newPin);
   return call.Done(result);
@@ -160,9 +156,7 @@ int CSm2Clt::SignData(unsigned char* data, unsigned long dataLength, unsigned ch
   Call call("SignData", Arguments({BytesArgument(data), Number(dataLength), BytesArgument(signature),
                                    Number(signatureLength), Number(reserved), Number(algorithm)}));
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && (signature == nullptr || (data == nullptr && dataLength))) result = kKeyBadArgument;
-  if (result == kKeyOk && !pinVerified_) result = kKeyPinNotVerified;
+  int result = CheckSignArguments(open_, pinVerified_, data, dataLength, signature);
   if (result != kKeyOk) return call.Done(result);
   Bytes made;
   result = Emu().store.Sign(Bytes(data, data + dataLength), &made);
@@ -180,9 +174,7 @@ int CSm2Clt::VerifySign(unsigned char* signature, unsigned long signatureLength,
             Arguments({SignatureArgument(signature, signatureLength), Number(signatureLength), BytesArgument(data),
                        Number(dataLength), BytesArgument(cert), Number(certLength), Number(flags)}));
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && ((signature == nullptr && signatureLength) || (data == nullptr && dataLength)))
-    result = kKeyBadArgument;
+  const int result = CheckVerifyArguments(open_, signature, signatureLength, data, dataLength);
   if (result != kKeyOk) return call.Done(result);
   const bool valid =
       Emu().store.Verify(WithoutTrailingZeros(signature, signatureLength), Bytes(data, data + dataLength));
@@ -192,8 +184,7 @@ int CSm2Clt::VerifySign(unsigned char* signature, unsigned long signatureLength,
 int CSm2Clt::ReadCert(unsigned char* cert, unsigned long& certLength, unsigned long kind) {
   Call call("ReadCert", Arguments({BytesArgument(cert), Number(certLength), Number(kind)}));
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && (cert == nullptr || kind != kSigningCertKind)) result = kKeyBadArgument;
+  const int result = CheckReadCertArguments(open_, cert, kind);
   if (result != kKeyOk) return call.Done(result);
   const Bytes& der = Emu().store.Certificate();
   if (certLength < der.size()) return call.Done(kKeyBufferTooSmall);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "emu_key_codes.h"
+#include "emu_key_rules.h"
 #include "sm2clt_class.h"
 #include "standin_cert.h"
 #include "util/sm3.h"
@@ -16,10 +17,8 @@ namespace {
 
 using namespace zvemu;
 
-constexpr char kContainer[] = "//SM2/SM2CONTAINER0002";
 constexpr char kDevelopmentPin[] = "12345678";
 constexpr int kTries = 5;
-constexpr unsigned long kSigningCertKind = 2;
 constexpr unsigned long kSignatureLength = 32;
 constexpr unsigned char kSecret[] = "ZV stand-in signing secret";
 constexpr size_t kPinCapacity = 64;
@@ -68,11 +67,6 @@ struct State {
 };
 
 State state = {"12345678", kTries, {}, 0, {}, {}};
-
-bool SameText(const char* a, const char* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
 
 void CopyText(char* to, size_t capacity, const char* from) {
   size_t i = 0;
@@ -134,7 +128,7 @@ class Call {
  public:
   Call(const char* name, const Line& arguments) : name_(name), arguments_(arguments) {
     for (int i = 0; i < state.faultCount; ++i) {
-      if (!SameText(state.faults[i].function, name)) continue;
+      if (!SameKeyText(state.faults[i].function, name)) continue;
       injected_ = true;
       fault_ = state.faults[i].result;
       for (int j = i + 1; j < state.faultCount; ++j) state.faults[j - 1] = state.faults[j];
@@ -163,7 +157,7 @@ class Call {
 
 int CheckPin(const char* pin) {
   if (state.triesLeft <= 0) return kKeyPinLocked;
-  if (SameText(pin, state.pin)) {
+  if (SameKeyText(pin, state.pin)) {
     state.triesLeft = kTries;
     return kKeyOk;
   }
@@ -206,7 +200,8 @@ int CSm2Clt::OpenUsbkey(char* device, char* container, char* reserved) {
   TextArgument(&arguments, reserved);
   Call call("OpenUsbkey", arguments);
   if (call.Injected()) return call.Fault();
-  if (container == nullptr || !SameText(container, kContainer)) return call.Done(kKeyNoContainer);
+  const int result = CheckOpenArguments(container);
+  if (result != kKeyOk) return call.Done(result);
   open_ = true;
   pinVerified_ = false;
   return call.Done(kKeyOk);
@@ -227,8 +222,7 @@ int CSm2Clt::VerifyPin(char* pin) {
   SecretArgument(&arguments, pin);
   Call call("VerifyPin", arguments);
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && pin == nullptr) result = kKeyBadArgument;
+  int result = CheckPinArguments(open_, pin);
   if (result == kKeyOk) result = CheckPin(pin);
   if (result == kKeyOk) pinVerified_ = true;
   return call.Done(result);
@@ -241,8 +235,7 @@ int CSm2Clt::ChangePin(char* oldPin, char* newPin) {
   SecretArgument(&arguments, newPin);
   Call call("ChangePin", arguments);
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && (oldPin == nullptr || newPin == nullptr || *newPin == '\0')) result = kKeyBadArgument;
+  int result = CheckChangePinArguments(open_, oldPin, newPin);
   if (result == kKeyOk && std::strlen(newPin) >= kPinCapacity) result = kKeyBadArgument;
   if (result == kKeyOk) result = CheckPin(oldPin);
   if (result == kKeyOk) CopyText(state.pin, kPinCapacity, newPin);
@@ -258,9 +251,7 @@ int CSm2Clt::SignData(unsigned char* data, unsigned long dataLength, unsigned ch
   arguments.Text(", ").Number(signatureLength).Text(", ").Number(reserved).Text(", ").Number(algorithm);
   Call call("SignData", arguments);
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && (signature == nullptr || (data == nullptr && dataLength))) result = kKeyBadArgument;
-  if (result == kKeyOk && !pinVerified_) result = kKeyPinNotVerified;
+  int result = CheckSignArguments(open_, pinVerified_, data, dataLength, signature);
   if (result == kKeyOk && signatureLength < kSignatureLength) result = kKeyBufferTooSmall;
   if (result != kKeyOk) return call.Done(result);
   Digest(data, dataLength, signature);
@@ -280,9 +271,7 @@ int CSm2Clt::VerifySign(unsigned char* signature, unsigned long signatureLength,
   arguments.Text(", ").Number(certLength).Text(", ").Number(flags);
   Call call("VerifySign", arguments);
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && ((signature == nullptr && signatureLength) || (data == nullptr && dataLength)))
-    result = kKeyBadArgument;
+  const int result = CheckVerifyArguments(open_, signature, signatureLength, data, dataLength);
   if (result != kKeyOk) return call.Done(result);
   return call.Done(Matches(signature, signatureLength, data, dataLength) ? kKeyOk : kKeySignatureInvalid);
 }
@@ -293,8 +282,7 @@ int CSm2Clt::ReadCert(unsigned char* cert, unsigned long& certLength, unsigned l
   arguments.Text(", ").Number(certLength).Text(", ").Number(kind);
   Call call("ReadCert", arguments);
   if (call.Injected()) return call.Fault();
-  int result = open_ ? kKeyOk : kKeyNotOpen;
-  if (result == kKeyOk && (cert == nullptr || kind != kSigningCertKind)) result = kKeyBadArgument;
+  int result = CheckReadCertArguments(open_, cert, kind);
   const unsigned long size = sizeof zvstandin::kCertificate - 1;
   if (result == kKeyOk && certLength < size) result = kKeyBufferTooSmall;
   if (result != kKeyOk) return call.Done(result);
