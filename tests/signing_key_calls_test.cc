@@ -2,7 +2,8 @@
 // build folder where the key libraries lie beside it (on Windows the MSVC-ABI stand-ins), and
 // what it hands the signing key, seen in the key's call journal: the container of every open,
 // the last two arguments of SignData, the zero byte and the length after a signature to verify,
-// the certificate kind, and a close after each operation. Then a thousand certificate requests
+// the certificate kind, a close after each operation, and one key object constructed and
+// destroyed by the library for each request. Then a thousand certificate requests
 // in one process: a binding that unbalances the stack or the key object fails long before that.
 #include <gtest/gtest.h>
 
@@ -88,13 +89,15 @@ TEST_F(SigningKeyCallsTest, IssuingSignsAndVerifyingPassesTheSignatureWithAZeroB
   const std::string issued = Serve(FpkjRequest(FpkjFields{}, BlueInvoice("001100253130", "00000001")));
   ASSERT_NE(issued.find("<returncode>0</returncode>"), std::string::npos) << issued;
   EXPECT_EQ(key.Calls(),
+            "CSm2Clt()\n"
             "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\n"
             "VerifyPin(********) 0\n"
             "CloseUsbkey() 0\n"
             "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\n"
             "VerifyPin(********) 0\n"
             "SignData(data, 376, data, 8192, 0, 23) 0\n"
-            "CloseUsbkey() 0\n");
+            "CloseUsbkey() 0\n"
+            "~CSm2Clt()\n");
   const std::string qmz = zv::test::ElementText(issued, "qmz");
   ASSERT_FALSE(qmz.empty()) << issued;
 
@@ -105,11 +108,13 @@ TEST_F(SigningKeyCallsTest, IssuingSignsAndVerifyingPassesTheSignatureWithAZeroB
   verify.czlx = "1";
   const std::string verified = Serve(FpqmyqRequest(verify));
   EXPECT_EQ(zv::test::ElementText(verified, "returncode"), "0") << verified;
-  EXPECT_EQ(key.Calls(), "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\n"
+  EXPECT_EQ(key.Calls(), "CSm2Clt()\n"
+                         "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\n"
                          "VerifySign(data ending 00, " +
                              std::to_string(DecodedLength(qmz) + 1) +
                              ", data, 376, null, 0, 0) 0\n"
-                             "CloseUsbkey() 0\n");
+                             "CloseUsbkey() 0\n"
+                             "~CSm2Clt()\n");
 }
 
 TEST_F(SigningKeyCallsTest, CertificateRequestsOpenTheContainerAndCloseAfterEachOperation) {
@@ -119,11 +124,14 @@ TEST_F(SigningKeyCallsTest, CertificateRequestsOpenTheContainerAndCloseAfterEach
     const char* calls;
   } cases[] = {
       {"ZSKLYZ", Request("ZSKLYZ", "<zssbmc>key</zssbmc><zskl>12345678</zskl>"),
-       "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\nVerifyPin(********) 0\nCloseUsbkey() 0\n"},
+       "CSm2Clt()\nOpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\nVerifyPin(********) 0\nCloseUsbkey() 0\n"
+       "~CSm2Clt()\n"},
       {"ZSKLXG", Request("ZSKLXG", "<zssbmc>key</zssbmc><yzskl>12345678</yzskl><xzskl>1234</xzskl>"),
-       "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\nChangePin(********, ****) 0\nCloseUsbkey() 0\n"},
+       "CSm2Clt()\nOpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\nChangePin(********, ****) 0\nCloseUsbkey() 0\n"
+       "~CSm2Clt()\n"},
       {"ZSXXCX", Request("ZSXXCX", "<czlx>5</czlx>"),
-       "OpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\nReadCert(data, 8192, 2) 0\nCloseUsbkey() 0\n"},
+       "CSm2Clt()\nOpenUsbkey(null, //SM2/SM2CONTAINER0002, null) 0\nReadCert(data, 8192, 2) 0\nCloseUsbkey() 0\n"
+       "~CSm2Clt()\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -109,9 +109,17 @@ Bytes WithoutTrailingZeros(const unsigned char* signature, unsigned long length)
 
 using namespace zvemu;
 
-CSm2Clt::CSm2Clt() : open_(false), pinVerified_(false) {}
+// The object's life shows in the call journal only, so that a caller's construction and
+// destruction of each object can be seen.
+CSm2Clt::CSm2Clt() : open_(false), pinVerified_(false) {
+  std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
+  Emu().calls += "CSm2Clt()\n";
+}
 
-CSm2Clt::~CSm2Clt() = default;
+CSm2Clt::~CSm2Clt() {
+  std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
+  Emu().calls += "~CSm2Clt()\n";
+}
 
 int CSm2Clt::OpenUsbkey(char* device, char* container, char* reserved) {
   Call call("OpenUsbkey", Arguments({TextArgument(device), TextArgument(container), TextArgument(reserved)}));

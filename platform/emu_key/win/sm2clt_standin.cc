@@ -187,9 +187,16 @@ bool Matches(const unsigned char* signature, unsigned long signatureLength, cons
 
 }  // namespace
 
-CSm2Clt::CSm2Clt() : open_(false), pinVerified_(false) {}
+// The object's life shows in the call journal only, as on Linux.
+CSm2Clt::CSm2Clt() : open_(false), pinVerified_(false) {
+  const char line[] = "CSm2Clt()\n";
+  state.calls.Append(line, sizeof line - 1);
+}
 
-CSm2Clt::~CSm2Clt() {}
+CSm2Clt::~CSm2Clt() {
+  const char line[] = "~CSm2Clt()\n";
+  state.calls.Append(line, sizeof line - 1);
+}
 
 int CSm2Clt::OpenUsbkey(char* device, char* container, char* reserved) {
   Line arguments;
