@@ -17,7 +17,8 @@ zv_install_linux_deps() {
 }
 
 # The 32-bit Windows cross build and Wine to run it: wine32 needs the i386 architecture, and
-# the cross build compiles gtest and gmock from the googletest sources.
+# the cross build compiles gtest and gmock from the googletest sources. clang-cl and lld-link
+# build the MSVC-ABI stand-ins of the key library and the certificate decoder.
 zv_install_windows_deps() {
   local sudo=""
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
@@ -25,7 +26,7 @@ zv_install_windows_deps() {
     $sudo dpkg --add-architecture i386
     $sudo apt-get update -qq
   fi
-  zv_apt_install cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386
+  zv_apt_install cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386 clang-tools-14 lld-14
 }
 
 # Wine names host files in the charset of its locale: without a compiled zh_CN.GBK it still

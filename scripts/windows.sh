@@ -13,6 +13,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 cmake --build "$build" -j4
 
 scripts/check_dll_exports.sh "$build/bin/QEVOR_ZOVOC.dll"
+scripts/check_key_exports.sh "$build/bin/Sm2Clt.dll" "$build/bin/decodecert.dll"
 
 # The prefix and code page that ctest also gives each test (tests/windows_tests.cmake); set
 # per command so that this shell keeps its own locale.

@@ -1,4 +1,4 @@
-// The emulated signing key and certificate decoder through their C functions: container check,
+// The emulated signing key and certificate decoder through their exports: container check,
 // PIN rules, buffer sizes, the zero byte after a signature, the certificate fields, and the
 // state kept beside ZVEMU_STATE. Fresh copies of the library files give fresh emulated keys.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ void CopyFile(const std::string& from, const std::string& to) {
   std::ofstream(to, std::ios::binary) << ReadAll(from);
 }
 
-// One emulated key of its own: a copy of the library loaded under a new name.
+// One emulated key of its own: a copy of the library loaded under a new name, its class's
+// members bound by the names the library's table binds, one object constructed in its block.
 class EmuKey {
  public:
   explicit EmuKey(const std::string& folder, const std::string& tag) {
@@ -44,30 +46,28 @@ class EmuKey {
     // The copy finds its development PIN file beside it.
     CopyFile(std::string(ZV_BUILD_LIB_DIR) + "/zvemu_default_key.txt", folder + "/zvemu_default_key.txt");
     library_ = platform::LoadLibraryFile(path);
-    Find("Sm2Clt_Create", &create);
-    Find("Sm2Clt_Destroy", &destroy);
-    Find("Sm2Clt_OpenUsbkey", &open);
-    Find("Sm2Clt_CloseUsbkey", &close);
-    Find("Sm2Clt_VerifyPin", &verifyPin);
-    Find("Sm2Clt_ChangePin", &changePin);
-    Find("Sm2Clt_SignData", &sign);
-    Find("Sm2Clt_VerifySign", &verify);
-    Find("Sm2Clt_ReadCert", &readCert);
-    Find("Sm2Clt_Err2Str", &err2Str);
-    Find("ZVKey_Journal", &journal);
-    Find("ZVKey_FailNext", &failNext);
-    key = create ? create() : nullptr;
+    const ExportName* names = KeyApiExportNames();
+    bound_ = Find(names[0].name, &api.Construct) && Find(names[1].name, &api.Destruct) &&
+             Find(names[2].name, &api.OpenUsbkey) && Find(names[3].name, &api.CloseUsbkey) &&
+             Find(names[4].name, &api.VerifyPin) && Find(names[5].name, &api.ChangePin) &&
+             Find(names[6].name, &api.SignData) && Find(names[7].name, &api.VerifySign) &&
+             Find(names[8].name, &api.ReadCert) && Find(names[9].name, &api.Err2Str) &&
+             Find("ZVKey_Journal", &journal) && Find("ZVKey_FailNext", &failNext);
+    if (bound_) {
+      key = reinterpret_cast<CSm2Clt*>(block_->bytes);
+      api.Construct(key);
+    }
   }
   ~EmuKey() {
-    if (key) destroy(key);
+    if (key) api.Destruct(key);
   }
-  bool Ready() const { return library_ != nullptr && key != nullptr && journal && failNext; }
+  bool Ready() const { return bound_; }
 
-  int Open() { return open(key, nullptr, kContainer, nullptr); }
+  int Open() { return api.OpenUsbkey(key, nullptr, kContainer, nullptr); }
   Bytes Cert() {
     Bytes cert(8192);
     unsigned long length = cert.size();
-    EXPECT_EQ(readCert(key, cert.data(), &length, 2), 0);
+    EXPECT_EQ(api.ReadCert(key, cert.data(), length, 2), 0);
     cert.resize(length);
     return cert;
   }
@@ -75,35 +75,29 @@ class EmuKey {
     Bytes signature(8192);
     unsigned long length = signature.size();
     Bytes data(text.begin(), text.end());
-    EXPECT_EQ(sign(key, data.data(), data.size(), signature.data(), &length, 0, 23), 0);
+    EXPECT_EQ(api.SignData(key, data.data(), data.size(), signature.data(), length, 0, 23), 0);
     signature.resize(length);
     return signature;
   }
   int Verify(Bytes signature, const std::string& text) {
     Bytes data(text.begin(), text.end());
-    return verify(key, signature.data(), signature.size(), data.data(), data.size(), nullptr, 0, 0);
+    return api.VerifySign(key, signature.data(), signature.size(), data.data(), data.size(), nullptr, 0, 0);
   }
 
-  Sm2Clt_CreateFn create = nullptr;
-  Sm2Clt_DestroyFn destroy = nullptr;
-  Sm2Clt_OpenUsbkeyFn open = nullptr;
-  Sm2Clt_CloseUsbkeyFn close = nullptr;
-  Sm2Clt_VerifyPinFn verifyPin = nullptr;
-  Sm2Clt_ChangePinFn changePin = nullptr;
-  Sm2Clt_SignDataFn sign = nullptr;
-  Sm2Clt_VerifySignFn verify = nullptr;
-  Sm2Clt_ReadCertFn readCert = nullptr;
-  Sm2Clt_Err2StrFn err2Str = nullptr;
+  KeyApi api{};
   int (*journal)(char*, int) = nullptr;
   void (*failNext)(const char*, int) = nullptr;
-  Sm2CltKey* key = nullptr;
+  CSm2Clt* key = nullptr;
 
  private:
   template <typename Fn>
-  void Find(const char* name, Fn* slot) {
+  bool Find(const char* name, Fn* slot) {
     *slot = reinterpret_cast<Fn>(platform::FindFunction(library_, name));
+    return *slot != nullptr;
   }
   void* library_ = nullptr;
+  bool bound_ = false;
+  std::unique_ptr<KeyObjectBlock> block_ = std::make_unique<KeyObjectBlock>();
 };
 
 class EmuKeyTest : public ::testing::Test {
@@ -134,28 +128,28 @@ TEST_F(EmuKeyTest, CallsNeedTheContainerOpenAndThePinVerified) {
   unsigned char buffer[8192];
   unsigned long length = sizeof buffer;
   unsigned char data[] = "x";
-  EXPECT_EQ(k->open(k->key, nullptr, other, nullptr), 2);
-  EXPECT_EQ(k->open(k->key, nullptr, nullptr, nullptr), 2);
-  EXPECT_EQ(k->readCert(k->key, buffer, &length, 2), 1);
-  EXPECT_EQ(k->verifyPin(k->key, kPin), 1);
+  EXPECT_EQ(k->api.OpenUsbkey(k->key, nullptr, other, nullptr), 2);
+  EXPECT_EQ(k->api.OpenUsbkey(k->key, nullptr, nullptr, nullptr), 2);
+  EXPECT_EQ(k->api.ReadCert(k->key, buffer, length, 2), 1);
+  EXPECT_EQ(k->api.VerifyPin(k->key, kPin), 1);
   ASSERT_EQ(k->Open(), 0);
-  EXPECT_EQ(k->sign(k->key, data, 1, buffer, &length, 0, 23), 5);  // PIN not verified yet
-  EXPECT_EQ(k->readCert(k->key, buffer, &length, 1), 8);          // only the signing certificate
-  ASSERT_EQ(k->verifyPin(k->key, kPin), 0);
+  EXPECT_EQ(k->api.SignData(k->key, data, 1, buffer, length, 0, 23), 5);  // PIN not verified yet
+  EXPECT_EQ(k->api.ReadCert(k->key, buffer, length, 1), 8);          // only the signing certificate
+  ASSERT_EQ(k->api.VerifyPin(k->key, kPin), 0);
   length = 10;
-  EXPECT_EQ(k->sign(k->key, data, 1, buffer, &length, 0, 23), 6);  // too small for a signature
+  EXPECT_EQ(k->api.SignData(k->key, data, 1, buffer, length, 0, 23), 6);  // too small for a signature
   length = 10;
-  EXPECT_EQ(k->readCert(k->key, buffer, &length, 2), 6);
-  EXPECT_EQ(k->close(k->key), 0);
-  EXPECT_EQ(k->close(k->key), 1);
-  EXPECT_STREQ(k->err2Str(k->key, 5), "证书口令未校验");
+  EXPECT_EQ(k->api.ReadCert(k->key, buffer, length, 2), 6);
+  EXPECT_EQ(k->api.CloseUsbkey(k->key), 0);
+  EXPECT_EQ(k->api.CloseUsbkey(k->key), 1);
+  EXPECT_STREQ(k->api.Err2Str(k->key, 5), "证书口令未校验");
 }
 
 // The caller appends a zero byte to the signature it verifies; other trailing bytes break it.
 TEST_F(EmuKeyTest, SignatureWithOneTrailingZeroVerifies) {
   auto k = NewKey();
   ASSERT_EQ(k->Open(), 0);
-  ASSERT_EQ(k->verifyPin(k->key, kPin), 0);
+  ASSERT_EQ(k->api.VerifyPin(k->key, kPin), 0);
   Bytes signature = k->Sign("data to sign");
   ASSERT_FALSE(signature.empty());
   EXPECT_EQ(k->Verify(signature, "data to sign"), 0);
@@ -175,7 +169,7 @@ TEST_F(EmuKeyTest, SignatureWithOneTrailingZeroVerifies) {
 TEST_F(EmuKeyTest, SignatureIsSm2WithSm3UnderTheDefaultId) {
   auto k = NewKey();
   ASSERT_EQ(k->Open(), 0);
-  ASSERT_EQ(k->verifyPin(k->key, kPin), 0);
+  ASSERT_EQ(k->api.VerifyPin(k->key, kPin), 0);
   const std::string text = "oracle";
   const Bytes signature = k->Sign(text);
   const Bytes der = k->Cert();
@@ -223,8 +217,8 @@ TEST_F(EmuKeyTest, StatePersistsBesideZvemuStateWithoutTheClearPin) {
     auto k = NewKey();
     ASSERT_EQ(k->Open(), 0);
     first = k->Cert();
-    ASSERT_EQ(k->changePin(k->key, kPin, newPin), 0);
-    EXPECT_EQ(k->verifyPin(k->key, kPin), 3);
+    ASSERT_EQ(k->api.ChangePin(k->key, kPin, newPin), 0);
+    EXPECT_EQ(k->api.VerifyPin(k->key, kPin), 3);
   }
   const std::string saved = ReadAll(state + ".key");
   ASSERT_FALSE(saved.empty());
@@ -238,7 +232,7 @@ TEST_F(EmuKeyTest, StatePersistsBesideZvemuStateWithoutTheClearPin) {
   auto again = NewKey();  // another instance, as another process would be
   ASSERT_EQ(again->Open(), 0);
   EXPECT_EQ(again->Cert(), first);
-  EXPECT_EQ(again->verifyPin(again->key, newPin), 0);
+  EXPECT_EQ(again->api.VerifyPin(again->key, newPin), 0);
 }
 
 TEST_F(EmuKeyTest, WithoutStateEachInstanceMakesItsOwnKey) {

@@ -75,7 +75,7 @@ TEST_F(FpkjTest, IssuesSignsAndStoresABlueThenARedInvoiceOfEachVatType) {
     EXPECT_EQ(Journal(), std::string(kOpenToSelect) + "ZV_MakeoutInvo\nZV_SignInvo\nZV_CloseApp\n");
     EXPECT_EQ(key.Journal(), std::string(kPinChecked) + kSigned);
     EXPECT_EQ(issued, IssuedResponse(type, "00000001", true));
-    EXPECT_NE(issued.find("<qmz>M"), std::string::npos) << "a DER signature in base64";
+    EXPECT_TRUE(zv::test::IsKeySignature(zv::test::ElementText(issued, "qmz"))) << issued;
 
     const std::string red = zv::test::Call(FpkjRequest(fields, RedInvoice(blue, "00000002")));
     EXPECT_EQ(red, IssuedResponse(type, "00000002", true));

@@ -68,7 +68,8 @@ TEST_F(FpqmyqTest, SignsAndVerifiesBlueAndRedInvoicesOfEachVatType) {
     const TestInvoice blue = BlueInvoice(type.fpdm, "00000001");
     ASSERT_NE(zv::test::Call(FpkjRequest(issuing, blue)).find("<qmz/>"), std::string::npos);
     issuing.qmfs = "0";  // the red one signed at issuing
-    ASSERT_NE(zv::test::Call(FpkjRequest(issuing, RedInvoice(blue, "00000002"))).find("<qmz>M"), std::string::npos);
+    const std::string red = zv::test::Call(FpkjRequest(issuing, RedInvoice(blue, "00000002")));
+    ASSERT_TRUE(zv::test::IsKeySignature(zv::test::ElementText(red, "qmz"))) << red;
 
     FpqmyqFields fields;
     fields.fplxdm = type.fplxdm;
@@ -79,7 +80,7 @@ TEST_F(FpqmyqTest, SignsAndVerifiesBlueAndRedInvoicesOfEachVatType) {
     const std::string signedBlue = zv::test::Call(FpqmyqRequest(fields));
     const std::string stored = ReadTrailer(StoredInvoiceRecord(type.fplxdm, type.fpdm, "00000001"), true).qmz;
     EXPECT_EQ(signedBlue, FpqmyqSuccess(stored)) << "the new signature, answered and stored";
-    EXPECT_EQ(stored.rfind("ME", 0), 0u) << stored;
+    EXPECT_TRUE(zv::test::IsKeySignature(stored)) << stored;
     EXPECT_EQ(key.Journal(), kSigned);
     EXPECT_EQ(emu().HeldResults(), 0);
 

@@ -122,7 +122,7 @@ TEST_F(MxEscfpDeviceTest, IssuesQueriesAndVerifiesABlueAndARedInvoice) {
   const std::string blue = zv::test::Call(IssueRequest("00000001", false));
   const StoredTrailer blueStored = Stored("00000001");
   ASSERT_EQ(blueStored.skm.size(), kSkmChars);
-  EXPECT_EQ(blueStored.qmz.rfind("ME", 0), 0u) << blueStored.qmz;
+  EXPECT_TRUE(zv::test::IsKeySignature(blueStored.qmz)) << blueStored.qmz;
   EXPECT_EQ(blue, HandlerResponse("FPKJ", "发票开具",
                                   "<fplxdm>006</fplxdm>\n<fpdm>" + std::string(kFpdm) +
                                       "</fpdm>\n<fphm>00000001</fphm>\n<kprq>20261215</kprq>\n"

@@ -155,7 +155,7 @@ TEST_F(MotorInvoiceDeviceTest, IssuedInvoicesAreQueriedAndVerifiedFromTheirStore
   const std::string issuedRed = zv::test::Call(IssueRequest(red));
   EXPECT_EQ(issuedRed, IssueAnswer("00000002"));
   EXPECT_EQ(Trailer("00000001").skm.find_first_not_of("0123456789"), std::string::npos);
-  EXPECT_EQ(Trailer("00000002").qmz.rfind("ME", 0), 0u) << "a DER signature in base64";
+  EXPECT_TRUE(zv::test::IsKeySignature(Trailer("00000002").qmz)) << Trailer("00000002").qmz;
 
   EXPECT_EQ(zv::test::Call(QueryRequest("00000001", "00000002")),
             HandlerResponse("FPCX", "发票查询",

@@ -256,6 +256,20 @@ TEST(SignDataMissingLibraryTest, EveryOperationSaysTheLibraryIsMissing) {
   EXPECT_EQ(signer.ReadCertField(2, &text, &error), -1004);
 }
 
+// The decoder exports none of the class's members: loaded in the key library's place it binds
+// nothing, and no key object is constructed.
+TEST(SignDataMissingLibraryTest, ALibraryWithoutTheClassIsAsGoodAsMissing) {
+  EXPECT_FALSE(BindKeyLibrariesForTest(test::EmulatedCertDecoderPath(), test::EmulatedCertDecoderPath()));
+  CSignData signer;
+  EXPECT_EQ(signer.Key.Self(), nullptr);
+  std::string text = "unchanged", error;
+  EXPECT_EQ(signer.VerifyKeyPin(kPin, &error), kKeyLibraryMissing);
+  EXPECT_EQ(error, "签名密钥库Sm2Clt未能加载！");
+  EXPECT_EQ(signer.ReadCertField(9, &text, &error), kKeyLibraryMissing);
+  EXPECT_EQ(text, "unchanged");
+  test::BindEmulatedKey();
+}
+
 TEST(SignDataMissingLibraryTest, MissingDecoderFailsOnlyTheFieldDecoding) {
   EXPECT_FALSE(BindKeyLibrariesForTest(test::EmulatedKeyLibraryPath(), "/nonexistent/libdecodecert.so"));
   CSignData reader;
@@ -270,27 +284,28 @@ TEST(SignDataMissingLibraryTest, MissingDecoderFailsOnlyTheFieldDecoding) {
 
 // A key library that hands back more than it was given room for.
 struct OverlongKey {
-  static int Open(Sm2CltKey*, char*, char*, char*) { return 0; }
-  static int Close(Sm2CltKey*) { return 0; }
-  static int Pin(Sm2CltKey*, char*) { return 0; }
-  static int Change(Sm2CltKey*, char*, char*) { return 0; }
-  static int Sign(Sm2CltKey*, unsigned char*, unsigned long, unsigned char* out, unsigned long* length,
-                  unsigned long, unsigned long) {
-    std::memset(out, 0xff, *length);
-    *length = 1u << 20;
+  static void ZV_KEY_MEMBER Lifetime(CSm2Clt*) {}
+  static int ZV_KEY_MEMBER Open(CSm2Clt*, char*, char*, char*) { return 0; }
+  static int ZV_KEY_MEMBER Close(CSm2Clt*) { return 0; }
+  static int ZV_KEY_MEMBER Pin(CSm2Clt*, char*) { return 0; }
+  static int ZV_KEY_MEMBER Change(CSm2Clt*, char*, char*) { return 0; }
+  static int ZV_KEY_MEMBER Sign(CSm2Clt*, unsigned char*, unsigned long, unsigned char* out, unsigned long& length,
+                                unsigned long, unsigned long) {
+    std::memset(out, 0xff, length);
+    length = 1u << 20;
     return 0;
   }
-  static int Verify(Sm2CltKey*, unsigned char*, unsigned long, unsigned char*, unsigned long, unsigned char*,
-                    unsigned long, unsigned long) {
+  static int ZV_KEY_MEMBER Verify(CSm2Clt*, unsigned char*, unsigned long, unsigned char*, unsigned long,
+                                  unsigned char*, unsigned long, unsigned long) {
     return 42;
   }
-  static int Read(Sm2CltKey*, unsigned char* cert, unsigned long* length, unsigned long) {
-    std::memset(cert, 0x30, *length);
-    *length = 1u << 20;
+  static int ZV_KEY_MEMBER Read(CSm2Clt*, unsigned char* cert, unsigned long& length, unsigned long) {
+    std::memset(cert, 0x30, length);
+    length = 1u << 20;
     return 0;
   }
-  static char* Text(Sm2CltKey*, int) { return nullptr; }
-  static int Info(int length, unsigned char*, int, int*, int* textLength, char* text) {
+  static char* ZV_KEY_MEMBER Text(CSm2Clt*, int) { return nullptr; }
+  static int ZV_CERT_CALL Info(int length, unsigned char*, int, int*, int* textLength, char* text) {
     std::memset(text, 'x', static_cast<size_t>(*textLength));  // no terminator within the length
     *textLength = length * 2;
     return 0;
@@ -298,10 +313,9 @@ struct OverlongKey {
 };
 
 TEST(SignDataClampTest, LengthsFromTheKeyLibraryAreClampedToTheBuffers) {
-  static int fakeKey;
   KeyApi api{};
-  api.Create = []() { return reinterpret_cast<Sm2CltKey*>(&fakeKey); };
-  api.Destroy = [](Sm2CltKey*) {};
+  api.Construct = &OverlongKey::Lifetime;
+  api.Destruct = &OverlongKey::Lifetime;
   api.OpenUsbkey = &OverlongKey::Open;
   api.CloseUsbkey = &OverlongKey::Close;
   api.VerifyPin = &OverlongKey::Pin;
@@ -311,6 +325,7 @@ TEST(SignDataClampTest, LengthsFromTheKeyLibraryAreClampedToTheBuffers) {
   api.ReadCert = &OverlongKey::Read;
   api.Err2Str = &OverlongKey::Text;
   api.GetCertInfo = &OverlongKey::Info;
+  api.keyBound = true;
   UseKeyApiForTest(api);
   {
     CSignData signer;

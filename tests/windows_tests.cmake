@@ -1,7 +1,8 @@
 # The tests of the Windows build. gtest and gmock are compiled from their sources with the
 # cross compiler. OpenSSL, pugixml and iconv do not exist for MinGW, so a test whose source
-# includes any of them stays Linux-only, as does one that includes POSIX headers or the
-# emulated signing key's helpers (that emulator is built on OpenSSL, for Linux only). The
+# includes any of them stays Linux-only, as does one that includes POSIX headers. The tests that
+# sign, verify or read the certificate run against the MSVC-ABI stand-ins of the signing key
+# and the certificate decoder (platform/emu_key/win), built beside the test programs. The
 # programs left out, each with its reason, are written to tests_not_run_under_wine.txt in the
 # build folder, which the Windows step prints.
 # The end-to-end tests load the cross-built emulated device, TaxZovoBase.dll, from the folder
@@ -18,11 +19,9 @@ set(ZV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private Wine prefi
 set(ZV_WINE_ENVIRONMENT WINEPREFIX=${ZV_WINE_PREFIX} WINEDEBUG=-all WINEARCH=win32
     LANG=zh_CN.GBK LC_ALL=zh_CN.GBK)
 set(ZV_LINUX_ONLY_INCLUDES
-    "openssl/|pugixml|support/emu_key_helpers|iconv|dlfcn|unistd|sys/|pthread")
+    "openssl/|pugixml|iconv|dlfcn|unistd|sys/|pthread")
 
-# The Windows-capable part of the test support: every helper but the emulated key's.
 file(GLOB ZV_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
-list(FILTER ZV_TEST_SUPPORT EXCLUDE REGEX "/emu_key_helpers\\.cc$")
 add_library(zv_test_support STATIC ${ZV_TEST_SUPPORT})
 target_include_directories(zv_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(zv_test_support PRIVATE ${ZV_WARNINGS} ${ZV_CHARSET})
@@ -36,11 +35,11 @@ target_compile_definitions(zv_test_support PUBLIC
 # Why the test `src` cannot run under Wine, in `out`; empty when it can.
 function(zv_wine_exclusion src out)
   file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
-  # A test that loads the emulated key's library by its file name needs that emulator too.
-  file(STRINGS ${src} key_library_lines REGEX "Sm2Clt")
+  # A test that copies the Linux files of the key libraries by name stays Linux-only.
+  file(STRINGS ${src} key_library_lines REGEX "\"libSm2Clt\\.so\"")
   set(reason "")
-  if(includes MATCHES "support/emu_key_helpers" OR key_library_lines)
-    set(reason "uses the emulated signing key, built on OpenSSL for Linux only")
+  if(key_library_lines)
+    set(reason "copies the Linux files of the emulated signing key")
   elseif(includes MATCHES "openssl/")
     set(reason "compares with OpenSSL as an oracle")
   elseif(includes MATCHES "pugixml")

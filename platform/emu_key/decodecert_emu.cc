@@ -144,4 +144,5 @@ ZVEMU_EXPORT void ZVCert_FailNext(int result) {
 
 }  // extern "C"
 
-static_assert(std::is_same<decltype(&GetCertInfo), GetCertInfoFn>::value, "GetCertInfo");
+// Exactly the type the library binds the decoder's function as.
+static_assert(std::is_same<decltype(&GetCertInfo), zv::GetCertInfoFn>::value, "GetCertInfo");

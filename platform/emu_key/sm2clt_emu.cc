@@ -1,32 +1,28 @@
-// The emulated signing-key library: the key object of each caller, one emulated device behind
-// them all (key_store.h), and the control interface of emu_key_control.h.
+// The emulated signing-key library: the class CSm2Clt, one object per caller and one emulated
+// device behind them all (key_store.h), and the control interface of emu_key_control.h.
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
-#include <type_traits>
+#include <utility>
 
-#include "device/key_api.h"
 #include "emu_key_codes.h"
 #include "emu_key_control.h"
+#include "emu_key_rules.h"
 #include "key_store.h"
-
-struct Sm2CltKey {
-  bool open = false;
-  bool pinVerified = false;
-};
+#include "sm2clt_class.h"
 
 namespace zvemu {
 namespace {
-
-constexpr char kContainer[] = "//SM2/SM2CONTAINER0002";
-constexpr unsigned long kSigningCertKind = 2;
 
 struct Emulator {
   std::recursive_mutex mutex;
   KeyStore store;
   std::string journal;
+  std::string calls;
   std::map<std::string, std::deque<int>> faults;
 };
 
@@ -35,10 +31,10 @@ Emulator& Emu() {
   return *emulator;
 }
 
-// One guard per key call: the lock, the pending fault, and the journal line of the result.
+// One guard per key call: the lock, the pending fault, and the journal lines of the result.
 class Call {
  public:
-  explicit Call(const char* name) : lock_(Emu().mutex), name_(name) {
+  Call(const char* name, std::string arguments) : lock_(Emu().mutex), name_(name), arguments_(std::move(arguments)) {
     auto found = Emu().faults.find(name);
     if (found != Emu().faults.end() && !found->second.empty()) {
       injected_ = true;
@@ -50,19 +46,44 @@ class Call {
   int Fault() { return Done(fault_); }
   int Done(int result) {
     Emu().journal += name_ + " " + std::to_string(result) + "\n";
+    Emu().calls += name_ + "(" + arguments_ + ") " + std::to_string(result) + "\n";
     return result;
   }
 
  private:
   std::lock_guard<std::recursive_mutex> lock_;
   std::string name_;
+  std::string arguments_;
   bool injected_ = false;
   int fault_ = 0;
 };
 
-int NeedOpen(const Sm2CltKey* key) {
-  if (key == nullptr) return kKeyBadArgument;
-  return key->open ? kKeyOk : kKeyNotOpen;
+// How an argument appears in the call journal.
+std::string TextArgument(const char* text) { return text == nullptr ? "null" : text; }
+std::string SecretArgument(const char* text) { return text == nullptr ? "null" : std::string(std::strlen(text), '*'); }
+std::string BytesArgument(const unsigned char* bytes) { return bytes == nullptr ? "null" : "data"; }
+// A signature to verify ends in the zero byte its caller appends: the journal shows that byte.
+std::string SignatureArgument(const unsigned char* bytes, unsigned long length) {
+  if (bytes == nullptr || length == 0) return BytesArgument(bytes);
+  char last[16];
+  std::snprintf(last, sizeof last, "data ending %02X", bytes[length - 1]);
+  return last;
+}
+std::string Arguments(std::initializer_list<std::string> parts) {
+  std::string joined;
+  for (const std::string& part : parts) joined += (joined.empty() ? "" : ", ") + part;
+  return joined;
+}
+std::string Number(unsigned long value) { return std::to_string(value); }
+
+// At most capacity - 1 bytes and a NUL; the whole length returned.
+int CopyOut(const std::string& journal, char* buffer, int capacity) {
+  if (buffer != nullptr && capacity > 0) {
+    const size_t n = journal.size() < static_cast<size_t>(capacity - 1) ? journal.size() : capacity - 1;
+    std::memcpy(buffer, journal.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int>(journal.size());
 }
 
 // The caller appends one zero byte to a signature before verifying; a DER signature says its
@@ -88,107 +109,107 @@ Bytes WithoutTrailingZeros(const unsigned char* signature, unsigned long length)
 
 using namespace zvemu;
 
-extern "C" {
+// The object's life shows in the call journal only, so that a caller's construction and
+// destruction of each object can be seen.
+CSm2Clt::CSm2Clt() : open_(false), pinVerified_(false) {
+  std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
+  Emu().calls += "CSm2Clt()\n";
+}
 
-ZVEMU_EXPORT Sm2CltKey* Sm2Clt_Create(void) { return new Sm2CltKey(); }
+CSm2Clt::~CSm2Clt() {
+  std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
+  Emu().calls += "~CSm2Clt()\n";
+}
 
-ZVEMU_EXPORT void Sm2Clt_Destroy(Sm2CltKey* key) { delete key; }
-
-ZVEMU_EXPORT int Sm2Clt_OpenUsbkey(Sm2CltKey* key, char* /*device*/, char* container, char* /*reserved*/) {
-  Call call("OpenUsbkey");
+int CSm2Clt::OpenUsbkey(char* device, char* container, char* reserved) {
+  Call call("OpenUsbkey", Arguments({TextArgument(device), TextArgument(container), TextArgument(reserved)}));
   if (call.Injected()) return call.Fault();
-  if (key == nullptr) return call.Done(kKeyBadArgument);
-  if (container == nullptr || std::strcmp(container, kContainer) != 0) return call.Done(kKeyNoContainer);
-  const int result = Emu().store.Ensure();
+  int result = CheckOpenArguments(container);
+  if (result == kKeyOk) result = Emu().store.Ensure();
   if (result != kKeyOk) return call.Done(result);
-  key->open = true;
-  key->pinVerified = false;
+  open_ = true;
+  pinVerified_ = false;
   return call.Done(kKeyOk);
 }
 
-ZVEMU_EXPORT int Sm2Clt_CloseUsbkey(Sm2CltKey* key) {
-  Call call("CloseUsbkey");
+int CSm2Clt::CloseUsbkey(void) {
+  Call call("CloseUsbkey", "");
   if (call.Injected()) return call.Fault();
-  const int result = NeedOpen(key);
-  if (result != kKeyOk) return call.Done(result);
-  key->open = false;
-  key->pinVerified = false;
+  if (!open_) return call.Done(kKeyNotOpen);
+  open_ = false;
+  pinVerified_ = false;
   return call.Done(kKeyOk);
 }
 
-ZVEMU_EXPORT int Sm2Clt_VerifyPin(Sm2CltKey* key, char* pin) {
-  Call call("VerifyPin");
+int CSm2Clt::VerifyPin(char* pin) {
+  Call call("VerifyPin", SecretArgument(pin));
   if (call.Injected()) return call.Fault();
-  int result = NeedOpen(key);
-  if (result == kKeyOk && pin == nullptr) result = kKeyBadArgument;
+  int result = CheckPinArguments(open_, pin);
   if (result == kKeyOk) result = Emu().store.CheckPin(pin);
-  if (result == kKeyOk) key->pinVerified = true;
+  if (result == kKeyOk) pinVerified_ = true;
   return call.Done(result);
 }
 
-ZVEMU_EXPORT int Sm2Clt_ChangePin(Sm2CltKey* key, char* oldPin, char* newPin) {
-  Call call("ChangePin");
+int CSm2Clt::ChangePin(char* oldPin, char* newPin) {
+  Call call("ChangePin", Arguments({SecretArgument(oldPin), SecretArgument(newPin)}));
   if (call.Injected()) return call.Fault();
-  int result = NeedOpen(key);
-  if (result == kKeyOk && (oldPin == nullptr || newPin == nullptr || *newPin == '\0')) result = kKeyBadArgument;
+  int result = CheckChangePinArguments(open_, oldPin, newPin);
   if (result == kKeyOk) result = Emu().store.CheckPin(oldPin);
   if (result == kKeyOk) result = Emu().store.SetPin(newPin);
   return call.Done(result);
 }
 
-ZVEMU_EXPORT int Sm2Clt_SignData(Sm2CltKey* key, unsigned char* data, unsigned long dataLength,
-                                 unsigned char* signature, unsigned long* signatureLength, unsigned long /*reserved*/,
-                                 unsigned long /*algorithm*/) {
-  Call call("SignData");
+int CSm2Clt::SignData(unsigned char* data, unsigned long dataLength, unsigned char* signature,
+                      unsigned long& signatureLength, unsigned long reserved, unsigned long algorithm) {
+  Call call("SignData", Arguments({BytesArgument(data), Number(dataLength), BytesArgument(signature),
+                                   Number(signatureLength), Number(reserved), Number(algorithm)}));
   if (call.Injected()) return call.Fault();
-  int result = NeedOpen(key);
-  if (result == kKeyOk && (signature == nullptr || signatureLength == nullptr || (data == nullptr && dataLength)))
-    result = kKeyBadArgument;
-  if (result == kKeyOk && !key->pinVerified) result = kKeyPinNotVerified;
+  int result = CheckSignArguments(open_, pinVerified_, data, dataLength, signature);
   if (result != kKeyOk) return call.Done(result);
   Bytes made;
   result = Emu().store.Sign(Bytes(data, data + dataLength), &made);
   if (result != kKeyOk) return call.Done(result);
-  if (*signatureLength < made.size()) return call.Done(kKeyBufferTooSmall);
+  if (signatureLength < made.size()) return call.Done(kKeyBufferTooSmall);
   std::memcpy(signature, made.data(), made.size());
-  *signatureLength = made.size();
+  signatureLength = made.size();
   return call.Done(kKeyOk);
 }
 
-ZVEMU_EXPORT int Sm2Clt_VerifySign(Sm2CltKey* key, unsigned char* signature, unsigned long signatureLength,
-                                   unsigned char* data, unsigned long dataLength, unsigned char* /*cert*/,
-                                   unsigned long /*certLength*/, unsigned long /*flags*/) {
-  Call call("VerifySign");
+int CSm2Clt::VerifySign(unsigned char* signature, unsigned long signatureLength, unsigned char* data,
+                        unsigned long dataLength, unsigned char* cert, unsigned long certLength,
+                        unsigned long flags) {
+  Call call("VerifySign",
+            Arguments({SignatureArgument(signature, signatureLength), Number(signatureLength), BytesArgument(data),
+                       Number(dataLength), BytesArgument(cert), Number(certLength), Number(flags)}));
   if (call.Injected()) return call.Fault();
-  int result = NeedOpen(key);
-  if (result == kKeyOk && ((signature == nullptr && signatureLength) || (data == nullptr && dataLength)))
-    result = kKeyBadArgument;
+  const int result = CheckVerifyArguments(open_, signature, signatureLength, data, dataLength);
   if (result != kKeyOk) return call.Done(result);
   const bool valid =
       Emu().store.Verify(WithoutTrailingZeros(signature, signatureLength), Bytes(data, data + dataLength));
   return call.Done(valid ? kKeyOk : kKeySignatureInvalid);
 }
 
-ZVEMU_EXPORT int Sm2Clt_ReadCert(Sm2CltKey* key, unsigned char* cert, unsigned long* certLength, unsigned long kind) {
-  Call call("ReadCert");
+int CSm2Clt::ReadCert(unsigned char* cert, unsigned long& certLength, unsigned long kind) {
+  Call call("ReadCert", Arguments({BytesArgument(cert), Number(certLength), Number(kind)}));
   if (call.Injected()) return call.Fault();
-  int result = NeedOpen(key);
-  if (result == kKeyOk && (cert == nullptr || certLength == nullptr || kind != kSigningCertKind))
-    result = kKeyBadArgument;
+  const int result = CheckReadCertArguments(open_, cert, kind);
   if (result != kKeyOk) return call.Done(result);
   const Bytes& der = Emu().store.Certificate();
-  if (*certLength < der.size()) return call.Done(kKeyBufferTooSmall);
+  if (certLength < der.size()) return call.Done(kKeyBufferTooSmall);
   std::memcpy(cert, der.data(), der.size());
-  *certLength = der.size();
+  certLength = der.size();
   return call.Done(kKeyOk);
 }
 
 // The texts are constants of this library; the caller copies them.
-ZVEMU_EXPORT char* Sm2Clt_Err2Str(Sm2CltKey* /*key*/, int code) { return const_cast<char*>(KeyResultText(code)); }
+char* CSm2Clt::Err2Str(int code) { return const_cast<char*>(KeyResultText(code)); }
+
+extern "C" {
 
 ZVEMU_EXPORT void ZVKey_Reset(void) {
   std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
   Emu().journal.clear();
+  Emu().calls.clear();
   Emu().faults.clear();
   Emu().store.ResetPin();
 }
@@ -201,13 +222,12 @@ ZVEMU_EXPORT void ZVKey_FailNext(const char* function, int result) {
 
 ZVEMU_EXPORT int ZVKey_Journal(char* buffer, int capacity) {
   std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
-  const std::string& journal = Emu().journal;
-  if (buffer != nullptr && capacity > 0) {
-    const size_t n = journal.size() < static_cast<size_t>(capacity - 1) ? journal.size() : capacity - 1;
-    std::memcpy(buffer, journal.data(), n);
-    buffer[n] = '\0';
-  }
-  return static_cast<int>(journal.size());
+  return CopyOut(Emu().journal, buffer, capacity);
+}
+
+ZVEMU_EXPORT int ZVKey_Calls(char* buffer, int capacity) {
+  std::lock_guard<std::recursive_mutex> lock(Emu().mutex);
+  return CopyOut(Emu().calls, buffer, capacity);
 }
 
 ZVEMU_EXPORT int ZVKey_TriesLeft(void) {
@@ -217,14 +237,5 @@ ZVEMU_EXPORT int ZVKey_TriesLeft(void) {
 
 }  // extern "C"
 
-// Each export has exactly the type the library's table binds it as.
-static_assert(std::is_same<decltype(&Sm2Clt_Create), Sm2Clt_CreateFn>::value, "Sm2Clt_Create");
-static_assert(std::is_same<decltype(&Sm2Clt_Destroy), Sm2Clt_DestroyFn>::value, "Sm2Clt_Destroy");
-static_assert(std::is_same<decltype(&Sm2Clt_OpenUsbkey), Sm2Clt_OpenUsbkeyFn>::value, "Sm2Clt_OpenUsbkey");
-static_assert(std::is_same<decltype(&Sm2Clt_CloseUsbkey), Sm2Clt_CloseUsbkeyFn>::value, "Sm2Clt_CloseUsbkey");
-static_assert(std::is_same<decltype(&Sm2Clt_VerifyPin), Sm2Clt_VerifyPinFn>::value, "Sm2Clt_VerifyPin");
-static_assert(std::is_same<decltype(&Sm2Clt_ChangePin), Sm2Clt_ChangePinFn>::value, "Sm2Clt_ChangePin");
-static_assert(std::is_same<decltype(&Sm2Clt_SignData), Sm2Clt_SignDataFn>::value, "Sm2Clt_SignData");
-static_assert(std::is_same<decltype(&Sm2Clt_VerifySign), Sm2Clt_VerifySignFn>::value, "Sm2Clt_VerifySign");
-static_assert(std::is_same<decltype(&Sm2Clt_ReadCert), Sm2Clt_ReadCertFn>::value, "Sm2Clt_ReadCert");
-static_assert(std::is_same<decltype(&Sm2Clt_Err2Str), Sm2Clt_Err2StrFn>::value, "Sm2Clt_Err2Str");
+
+static_assert(sizeof(CSm2Clt) <= 64 * 1024, "callers give the key object a block of 64 KiB");

@@ -39,34 +39,27 @@ std::vector<char> Writable(const char* text) {
   return std::vector<char>(source, source + std::strlen(source) + 1);
 }
 
-// Unsigned long on the library's side may be 64 bits; a length it hands back never exceeds
-// the buffer it was given.
+// A length the library hands back never exceeds the buffer it was given.
 unsigned long Clamp(unsigned long length, unsigned long capacity) { return length < capacity ? length : capacity; }
 
-// A key library that is present but made no key object is as good as missing to us.
+// Without the key library there is no key object to open.
 int OpenKey(const KeyObject& key) {
-  if (key.handle == nullptr) return kKeyLibraryMissing;
-  return key.api->OpenUsbkey(key.handle, nullptr, kContainer, nullptr);
+  if (key.Self() == nullptr) return kKeyLibraryMissing;
+  return key.Api().OpenUsbkey(key.Self(), nullptr, kContainer, nullptr);
 }
 
 }  // namespace
 
-CSignData::CSignData() {
-  std::memset(CertBuffer, 0, sizeof CertBuffer);
-  const KeyApi& api = KeyLibrary();
-  Key = new KeyObject{&api, api.Create()};
-}
+CSignData::CSignData() { std::memset(CertBuffer, 0, sizeof CertBuffer); }
 
 CSignData::~CSignData() {
   std::memset(CertBuffer, 0, sizeof CertBuffer);
   CertLength = 0;
-  if (Key->handle != nullptr) Key->api->Destroy(Key->handle);
-  delete Key;
 }
 
 int CSignData::CopyErrorText(int code, std::string* errorText) {
   const char* own = KeyLibraryText(code);
-  const char* text = own != nullptr ? own : Key->api->Err2Str(Key->handle, code);
+  const char* text = own != nullptr ? own : Key.Api().Err2Str(Key.Self(), code);
   if (text == nullptr) {
     errorText->clear();
   } else {
@@ -76,26 +69,26 @@ int CSignData::CopyErrorText(int code, std::string* errorText) {
 }
 
 int CSignData::SignText(const char* pin, const std::string& text, std::string* signature, std::string* errorText) {
-  const KeyApi& api = *Key->api;
-  int result = OpenKey(*Key);
+  const KeyApi& api = Key.Api();
+  int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
   std::vector<char> pinText = Writable(pin);
-  result = api.VerifyPin(Key->handle, pinText.data());
+  result = api.VerifyPin(Key.Self(), pinText.data());
   if (result != 0) {
-    api.CloseUsbkey(Key->handle);
+    api.CloseUsbkey(Key.Self());
     return CopyErrorText(result, errorText);
   }
   std::vector<unsigned char> data(text.begin(), text.end());
   std::vector<unsigned char> bytes(kSignatureCapacity, 0);
   unsigned long length = kSignatureCapacity;
-  result = api.SignData(Key->handle, data.data(), data.size(), bytes.data(), &length, kSignReserved,
+  result = api.SignData(Key.Self(), data.data(), data.size(), bytes.data(), length, kSignReserved,
                         kSignAlgorithm);
   if (result != 0) {
-    api.CloseUsbkey(Key->handle);
+    api.CloseUsbkey(Key.Self());
     return CopyErrorText(result, errorText);
   }
   *signature = Base64Encode(bytes.data(), Clamp(length, kSignatureCapacity));
-  api.CloseUsbkey(Key->handle);
+  api.CloseUsbkey(Key.Self());
   return 0;
 }
 
@@ -104,8 +97,8 @@ int CSignData::VerifyText(const std::string& text, const std::string& signature,
     *errorText = kEmptySignedTextMsg;
     return kEmptySignedText;
   }
-  const KeyApi& api = *Key->api;
-  int result = OpenKey(*Key);
+  const KeyApi& api = Key.Api();
+  int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
   int32_t count = 0;
   std::string decoded = Base64DecodeLines(signature.data(), static_cast<int>(signature.size()), &count);
@@ -113,28 +106,28 @@ int CSignData::VerifyText(const std::string& text, const std::string& signature,
   std::vector<unsigned char> bytes(decoded.begin(), decoded.end());
   bytes.push_back(0);
   std::vector<unsigned char> data(text.begin(), text.end());
-  result = api.VerifySign(Key->handle, bytes.data(), bytes.size(), data.data(), data.size(), nullptr, 0, 0);
-  api.CloseUsbkey(Key->handle);
+  result = api.VerifySign(Key.Self(), bytes.data(), bytes.size(), data.data(), data.size(), nullptr, 0, 0);
+  api.CloseUsbkey(Key.Self());
   return result != 0 ? CopyErrorText(result, errorText) : 0;
 }
 
 int CSignData::VerifyKeyPin(const char* pin, std::string* errorText) {
-  const KeyApi& api = *Key->api;
-  int result = OpenKey(*Key);
+  const KeyApi& api = Key.Api();
+  int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
   std::vector<char> pinText = Writable(pin);
-  result = api.VerifyPin(Key->handle, pinText.data());
-  api.CloseUsbkey(Key->handle);
+  result = api.VerifyPin(Key.Self(), pinText.data());
+  api.CloseUsbkey(Key.Self());
   return result != 0 ? CopyErrorText(result, errorText) : 0;
 }
 
 int CSignData::ChangeKeyPin(const char* oldPin, const char* newPin, std::string* errorText) {
-  const KeyApi& api = *Key->api;
-  int result = OpenKey(*Key);
+  const KeyApi& api = Key.Api();
+  int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
   std::vector<char> oldText = Writable(oldPin), newText = Writable(newPin);
-  result = api.ChangePin(Key->handle, oldText.data(), newText.data());
-  api.CloseUsbkey(Key->handle);
+  result = api.ChangePin(Key.Self(), oldText.data(), newText.data());
+  api.CloseUsbkey(Key.Self());
   return result != 0 ? CopyErrorText(result, errorText) : 0;
 }
 
@@ -143,14 +136,14 @@ int CSignData::ReadCertField(int field, std::string* text, std::string* errorTex
     *errorText = kBadFieldNumberMsg;
     return kBadFieldNumber;
   }
-  const KeyApi& api = *Key->api;
+  const KeyApi& api = Key.Api();
   if (CertLength == 0) {
-    int result = OpenKey(*Key);
+    int result = OpenKey(Key);
     if (result != 0) return CopyErrorText(result, errorText);
     unsigned long length = kCertCapacity;
-    result = api.ReadCert(Key->handle, CertBuffer, &length, kSigningCert);
+    result = api.ReadCert(Key.Self(), CertBuffer, length, kSigningCert);
     // Closed in every case: a key left open would hold its container for the next caller.
-    api.CloseUsbkey(Key->handle);
+    api.CloseUsbkey(Key.Self());
     if (result != 0) return CopyErrorText(result, errorText);
     CertLength = static_cast<int>(Clamp(length, kCertCapacity));
   }

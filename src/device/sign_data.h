@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-namespace zv {
+#include "device/key_api.h"
 
-struct KeyObject;  // the signing-key library's key object, reached through its table
+namespace zv {
 
 class CSignData {
  public:
@@ -26,7 +26,7 @@ class CSignData {
   static constexpr int kCertCapacity = 8192;
   unsigned char CertBuffer[kCertCapacity];
   int CertLength = 0;
-  KeyObject* Key = nullptr;
+  KeyObject Key;
 };
 
 }  // namespace zv

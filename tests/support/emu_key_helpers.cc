@@ -7,8 +7,31 @@
 
 namespace zv::test {
 
-std::string EmulatedKeyLibraryPath() { return std::string(ZV_BUILD_LIB_DIR) + "/" + KeyLibraryFileName(); }
-std::string EmulatedCertDecoderPath() { return std::string(ZV_BUILD_LIB_DIR) + "/" + CertDecoderFileName(); }
+namespace {
+
+// On Windows the stand-ins land beside the test programs: found from the running program, the
+// tests also run from a copy of that folder.
+std::string KeyLibraryFolder() {
+#if defined(_WIN32)
+  const std::string program = platform::ExecutablePath();
+  const size_t folderEnd = program.find_last_of("\\/");
+  if (folderEnd != std::string::npos) return program.substr(0, folderEnd);
+#endif
+  return ZV_BUILD_LIB_DIR;
+}
+
+}  // namespace
+
+std::string EmulatedKeyLibraryPath() { return KeyLibraryFolder() + "/" + KeyLibraryFileName(); }
+std::string EmulatedCertDecoderPath() { return KeyLibraryFolder() + "/" + CertDecoderFileName(); }
+
+bool IsKeySignature(const std::string& base64) {
+#if defined(_WIN32)
+  return base64.size() == 44 && base64.find('=') == 43;
+#else
+  return base64.rfind("ME", 0) == 0 && base64.size() >= 88 && base64.size() <= 96;
+#endif
+}
 
 bool BindEmulatedKey() { return BindKeyLibrariesForTest(EmulatedKeyLibraryPath(), EmulatedCertDecoderPath()); }
 
@@ -24,6 +47,7 @@ EmuKeyControl::EmuKeyControl() {
   Find(key, "ZVKey_Reset", &reset_);
   Find(key, "ZVKey_FailNext", &failNext_);
   Find(key, "ZVKey_Journal", &journal_);
+  Find(key, "ZVKey_Calls", &calls_);
   Find(key, "ZVKey_TriesLeft", &triesLeft_);
   Find(decoder, "ZVCert_FailNext", &certFailNext_);
 }
@@ -33,11 +57,18 @@ void EmuKeyControl::FailNext(const char* function, int result) const { failNext_
 void EmuKeyControl::CertFailNext(int result) const { certFailNext_(result); }
 int EmuKeyControl::TriesLeft() const { return triesLeft_(); }
 
-std::string EmuKeyControl::Journal() const {
-  const int length = journal_(nullptr, 0);
+namespace {
+
+std::string CopyJournal(int (*journal)(char*, int)) {
+  const int length = journal(nullptr, 0);
   std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  journal_(text.data(), length + 1);
+  journal(text.data(), length + 1);
   return std::string(text.data(), static_cast<size_t>(length));
 }
+
+}  // namespace
+
+std::string EmuKeyControl::Journal() const { return CopyJournal(journal_); }
+std::string EmuKeyControl::Calls() const { return CopyJournal(calls_); }
 
 }  // namespace zv::test
