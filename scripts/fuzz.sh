@@ -18,15 +18,24 @@ cmake --build build-fuzz --target $targets $replays
 # Handlers that write files (SJJJM) write them in this folder, under the names inputs give.
 run="$PWD/build-fuzz/run"
 mkdir -p "$run"
+# A mutated input can name any absolute path for that file: run as root, a target could replace
+# any file of this machine, so under root the targets run as an unprivileged user, who may write
+# only in the run folder and the working corpora.
+as_fuzzer=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_fuzzer=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  chown -R nobody:nogroup "$run"
+fi
 for target in $targets; do
   echo "== replaying the corpus of $target"
-  (cd "$run" && "../bin/${target}_replay" "../../fuzz/corpus/$target")
+  (cd "$run" && "${as_fuzzer[@]}" "../bin/${target}_replay" "../../fuzz/corpus/$target")
   work="$PWD/build-fuzz/corpus-$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/$target/* "$work/" 2>/dev/null || true
+  [[ ${#as_fuzzer[@]} -eq 0 ]] || chown -R nobody:nogroup "$run" "$work"
   echo "== fuzzing $target for ${seconds}s"
   # The coverage when the corpus is loaded (INITED) and at the end (DONE), then the statistics.
-  (cd "$run" && "../bin/$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-    -artifact_prefix="$PWD/../crash-$target-" "$work" 2>&1) |
+  (cd "$run" && "${as_fuzzer[@]}" "../bin/$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix="$run/crash-$target-" "$work" 2>&1) |
     grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|^==|ERROR|SUMMARY|^fuzz:' | tail -n 20
 done
