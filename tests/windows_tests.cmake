@@ -35,12 +35,8 @@ target_compile_definitions(zv_test_support PUBLIC
 # Why the test `src` cannot run under Wine, in `out`; empty when it can.
 function(zv_wine_exclusion src out)
   file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
-  # A test that copies the Linux files of the key libraries by name stays Linux-only.
-  file(STRINGS ${src} key_library_lines REGEX "\"libSm2Clt\\.so\"")
   set(reason "")
-  if(key_library_lines)
-    set(reason "copies the Linux files of the emulated signing key")
-  elseif(includes MATCHES "openssl/")
+  if(includes MATCHES "openssl/")
     set(reason "compares with OpenSSL as an oracle")
   elseif(includes MATCHES "pugixml")
     set(reason "compares with pugixml as an oracle")
