@@ -11,6 +11,7 @@ if [[ "${1:-}" == "--windows" ]]; then
 fi
 
 zv_install_linux_deps
+zv_install_comma_locale
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON
 cmake --build build
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -29,13 +29,21 @@ zv_install_windows_deps() {
   zv_apt_install cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386 clang-tools-14 lld-14
 }
 
-# Wine names host files in the charset of its locale: without a compiled zh_CN.GBK it still
-# reports code page 936 but cannot create a file whose name holds GBK characters.
-zv_install_gbk_locale() {
-  locale -a 2>/dev/null | grep -qix 'zh_CN\.gbk' && return 0
+# A locale compiled where the system lacks it: NAME from the definition INPUT in CHARSET.
+zv_install_locale() {
+  local name=$1 input=$2 charset=$3 pattern
+  pattern=$(printf '%s' "$name" | sed 's/\./\\./g')
+  locale -a 2>/dev/null | grep -qix "$pattern" && return 0
   zv_apt_install locales
   local sudo=""
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
   # localedef also exits non-zero on warnings; what counts is the locale being there.
-  $sudo localedef -i zh_CN -f GBK zh_CN.GBK || locale -a | grep -qix 'zh_CN\.gbk'
+  $sudo localedef -i "$input" -f "$charset" "$name" || locale -a | grep -qix "$pattern"
 }
+
+# Wine names host files in the charset of its locale: without a compiled zh_CN.GBK it still
+# reports code page 936 but cannot create a file whose name holds GBK characters.
+zv_install_gbk_locale() { zv_install_locale zh_CN.GBK zh_CN GBK; }
+
+# The tests check that a host locale with a decimal comma changes no number text.
+zv_install_comma_locale() { zv_install_locale de_DE.utf8 de_DE UTF-8; }

@@ -31,8 +31,16 @@ namespace fs = std::filesystem;
 using OperateDiskFn = void(ZV_CALL*)(const char*, char**);
 using FreeMemoryFn = void(ZV_CALL*)(char**);
 
-const char* const kLibraryFiles[] = {"libQEVOR_ZOVOC.so", "libTaxZovoBase.so", "libSm2Clt.so",
-                                     "libdecodecert.so", "zvemu_default_key.txt"};
+#if defined(_WIN32)
+const char kProductFile[] = "QEVOR_ZOVOC.dll";
+const char kDeviceFile[] = "TaxZovoBase.dll";
+const char* const kLibraryFiles[] = {kProductFile, kDeviceFile, "Sm2Clt.dll", "decodecert.dll"};
+#else
+const char kProductFile[] = "libQEVOR_ZOVOC.so";
+const char kDeviceFile[] = "libTaxZovoBase.so";
+const char* const kLibraryFiles[] = {kProductFile, kDeviceFile, "libSm2Clt.so", "libdecodecert.so",
+                                     "zvemu_default_key.txt"};
+#endif
 const char kSignTag[] = "签名数据:";
 
 struct Entry {
@@ -84,13 +92,13 @@ class InvoiceSignLogTest : public ::testing::Test {
     fs::create_directories(root_);
     for (const char* name : kLibraryFiles)
       fs::copy_file(std::string(ZV_BUILD_LIB_DIR) + "/" + name, root_ + "/" + name);
-    void* library = zv::platform::LoadLibraryFile(root_ + "/libQEVOR_ZOVOC.so");
+    void* library = zv::platform::LoadLibraryFile(root_ + "/" + kProductFile);
     ASSERT_NE(library, nullptr);
     operate_ = reinterpret_cast<OperateDiskFn>(zv::platform::FindFunction(library, "ZV_OperateDisk"));
     free_ = reinterpret_cast<FreeMemoryFn>(zv::platform::FindFunction(library, "ZV_FreeMemory"));
     ASSERT_TRUE(operate_ && free_);
     // The same file as the copy loads: the same emulated device, read here without the library.
-    ASSERT_TRUE(zv::BindDeviceLibraryForTest(root_ + "/libTaxZovoBase.so"));
+    ASSERT_TRUE(zv::BindDeviceLibraryForTest(root_ + "/" + kDeviceFile));
   }
   void TearDown() override {
     std::error_code ignored;
@@ -219,7 +227,7 @@ TEST_F(InvoiceSignLogTest, EachCodecSignsAndVerifiesTheTextWrittenOutForItsInvoi
   // The copy's device library, steered here: the same file, so the same emulated device.
   EmuDeviceApi device;
   std::string error;
-  ASSERT_TRUE(LoadEmuDevice(root_ + "/libTaxZovoBase.so", &device, &error)) << error;
+  ASSERT_TRUE(LoadEmuDevice(root_ + "/" + kDeviceFile, &device, &error)) << error;
   device.Reset();
   ASSERT_EQ(device.SetEmuClock("20261215093000"), 0);
   // Issuing signs the text built from the request; verification rebuilds it from the stored record.

@@ -35,11 +35,10 @@ target_compile_definitions(zv_test_support PUBLIC
 # Why the test `src` cannot run under Wine, in `out`; empty when it can.
 function(zv_wine_exclusion src out)
   file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
-  # A test that copies the Linux files of the key libraries by name stays Linux-only.
-  file(STRINGS ${src} key_library_lines REGEX "\"libSm2Clt\\.so\"")
   set(reason "")
-  if(key_library_lines)
-    set(reason "copies the Linux files of the emulated signing key")
+  get_filename_component(name ${src} NAME_WE)
+  if(name MATCHES "_posix_test$")
+    set(reason "tests what POSIX alone does (processes, resource limits, named pipes)")
   elseif(includes MATCHES "openssl/")
     set(reason "compares with OpenSSL as an oracle")
   elseif(includes MATCHES "pugixml")
