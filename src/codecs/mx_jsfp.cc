@@ -286,7 +286,7 @@ int64_t ZV_MxJsfp::BuildSignData(std::string& out) {
 
 int64_t ZV_MxJsfp::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
-  XmlDocument doc;
+  XmlAppender doc(out);
   AddGroupHead(doc, Number12To10(fpdm));
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
   AddText(doc, "kprq", kprq);
@@ -325,7 +325,7 @@ int64_t ZV_MxJsfp::BuildGroupXml(std::string& out) {
 
   for (const FieldElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
   AddGroupClosing(doc);
-  return FinishGroup(doc, out);
+  return FinishGroup(doc);
 }
 
 }  // namespace zv

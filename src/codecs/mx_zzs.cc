@@ -383,7 +383,7 @@ int64_t ZV_MxZzs::BuildSignData(std::string& out) {
 
 namespace {
 
-void AddItemTable(XmlDocument& doc, const char* name, int count, std::vector<InvoiceItem>& lines) {
+void AddItemTable(XmlAppender& doc, const char* name, int count, std::vector<InvoiceItem>& lines) {
   AddWithNumber(doc, name, "count", count);
   if (count <= 0) return;
   if (lines.size() != static_cast<size_t>(count)) lines.resize(count);
@@ -397,7 +397,7 @@ void AddItemTable(XmlDocument& doc, const char* name, int count, std::vector<Inv
   doc.LeaveElement();
 }
 
-void AddOtherTable(XmlDocument& doc, int count, std::vector<OtherItem>& lines) {
+void AddOtherTable(XmlAppender& doc, int count, std::vector<OtherItem>& lines) {
   AddWithNumber(doc, "qtxm", "count", count);
   if (count <= 0) return;
   if (lines.size() != static_cast<size_t>(count)) lines.resize(count);
@@ -417,7 +417,7 @@ void AddOtherTable(XmlDocument& doc, int count, std::vector<OtherItem>& lines) {
 
 int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
-  XmlDocument doc;
+  XmlAppender doc(out);
   AddGroupHead(doc, Number12To10(fpdm));
   AddText(doc, "tqm", tqm);
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
@@ -435,7 +435,7 @@ int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   AddText(doc, "ssyf", ssyf);
   AddText(doc, "kpjh", kpjh);
   AddGroupClosing(doc);
-  return FinishGroup(doc, out);
+  return FinishGroup(doc);
 }
 
 }  // namespace zv

@@ -1,6 +1,7 @@
 // FPCX: invoices of one type read from the device by number range, by date range or as not
 // yet uploaded; answered as the device's raw text or decoded into one group per invoice.
 #pragma once
+#include "framework/response_writer.h"
 #include "framework/zv_function.h"
 
 namespace zv {
@@ -12,6 +13,7 @@ class ZV_Fpcx : public ZV_Function {
   int64_t Validate() override;
   int64_t Execute() override;
   void BuildOutput(std::string& response) override;
+  char* BuildOutputOnHeap() override;
 
   std::string nsrsbh, sksbkl, sksbbh, fplxdm;
   std::string cxfs;  // 0 number range, 1 date range, 2 not uploaded
@@ -24,6 +26,7 @@ class ZV_Fpcx : public ZV_Function {
   std::string ResultText;  // the raw text (fpmx) or the accumulated groups (fpxx)
 
  private:
+  void WriteOutput(ResponseWriter& out);
   int64_t BuildCondition(int* mode, std::string* condition);
   int64_t NumberRangeCondition(std::string* condition);
   int64_t FetchResult(int mode, const std::string& condition, std::string* text);

@@ -4,6 +4,7 @@
 #include "util/xml_document.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,7 +22,8 @@ constexpr int kDocumentNode = 0;  // the node whose children are the top-level n
 constexpr size_t kEndTagSearchLevels = 64;  // how far up a mismatched end tag looks for its element
 
 enum class NodeKind : uint8_t {
-  kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration
+  kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration,
+  kFragment  // elements the caller keeps (AddXmlFragmentInPlace): text.offset indexes `fragments`
 };
 
 // Offsets are 32 bits: nodes stay small, which is what keeps parsing and building fast; the
@@ -193,6 +195,7 @@ std::string_view AttributeValue(std::string_view tag, const AttributePlace& plac
 struct XmlDocument::Impl {
   std::string store;
   NodePool nodes;
+  std::vector<std::string_view> fragments;  // kept by the caller, written by Text() in place
   int parent = kDocumentNode;
   int current = kNone;
   int child = kNone;  // remembered by LeaveElement for the next EnterElement
@@ -200,6 +203,8 @@ struct XmlDocument::Impl {
   struct ParseResult {
     bool clean = true;  // nothing malformed met
     int topElements = 0;
+    size_t firstBegin = 0;  // the start of the first top-level element
+    size_t lastEnd = 0;     // the end of the last top-level element
   };
   class Parser;
 
@@ -214,16 +219,13 @@ struct XmlDocument::Impl {
 
   void Reset() {
     nodes.clear();
+    fragments.clear();
     Node document;
     document.kind = NodeKind::kDocument;
     nodes.push_back(document);
     parent = kDocumentNode;
     current = kNone;
     child = kNone;
-  }
-
-  void Put(std::string* out, Span span) const {
-    out->append(store.data() + span.offset, span.size);
   }
 
   std::string_view View(Span span) const {
@@ -368,15 +370,22 @@ struct XmlDocument::Impl {
   }
 
   ParseResult Parse(size_t begin, size_t end, int container);
+  template <typename Write>
+  void WriteText(Write write) const;  // the document's text, piece by piece
+  size_t TextSize() const;
   std::string Text() const;
+  bool InsertFragment(int first, int last, bool singleElement);
 };
 
 // Reads store[begin, end) into nodes under container. Malformed pieces are kept as text, so the
-// document's bytes never change; they only make the result unclean.
+// document's bytes never change; they only make the result unclean. Without a document it only
+// checks a text: the same result, and no node made.
 class XmlDocument::Impl::Parser {
  public:
   Parser(Impl& doc, size_t begin, size_t end, int container)
-      : doc_(doc), s_(doc.store.data()), pos_(begin), end_(end), container_(container) {}
+      : doc_(&doc), s_(doc.store.data()), pos_(begin), end_(end), container_(container) {}
+  explicit Parser(std::string_view text)
+      : doc_(nullptr), s_(text.data()), pos_(0), end_(text.size()), container_(kNone) {}
 
   ParseResult Run() {
     while (pos_ < end_) {
@@ -391,12 +400,18 @@ class XmlDocument::Impl::Parser {
   }
 
  private:
-  int Container() const { return open_.empty() ? container_ : open_.back(); }
+  // An element whose end tag is still ahead: its node (none when only checking) and its name.
+  struct OpenElement {
+    int node;
+    size_t nameBegin;
+    size_t nameSize;
+  };
+
+  int Container() const { return open_.empty() ? container_ : open_.back().node; }
 
   void AddText(size_t begin, size_t end, NodeKind kind = NodeKind::kText) {
     if (begin == end) return;
-    const int node = doc_.NewNode(kind, Span{begin, end - begin});
-    doc_.AppendChild(Container(), node);
+    if (doc_ != nullptr) doc_->AppendChild(Container(), doc_->NewNode(kind, Span{begin, end - begin}));
     if (open_.empty() && kind == NodeKind::kText) {
       const std::string_view text(s_ + begin, end - begin);
       if (SkipWhite(text, 0) != text.size()) result_.clean = false;  // text outside the element
@@ -511,18 +526,30 @@ class XmlDocument::Impl::Parser {
 
   void AddElement(size_t nameBegin, size_t nameEnd, size_t close) {
     const bool selfClosing = close > nameEnd && s_[close - 1] == '/';
+    const int node = doc_ == nullptr ? kNone : AddElementNode(nameBegin, nameEnd, close, selfClosing);
+    if (open_.empty()) {
+      if (result_.topElements++ == 0) result_.firstBegin = pos_;
+      if (selfClosing) result_.lastEnd = close + 1;
+    }
+    if (!selfClosing) open_.push_back(OpenElement{node, nameBegin, nameEnd - nameBegin});
+    pos_ = close + 1;
+  }
+
+  int AddElementNode(size_t nameBegin, size_t nameEnd, size_t close, bool selfClosing) {
     size_t tailBegin = selfClosing ? close - 1 : close;
     while (tailBegin > nameEnd && IsWhite(s_[tailBegin - 1])) --tailBegin;
-    const int node = doc_.NewNode(NodeKind::kElement, Span{pos_, tailBegin - pos_});
-    Node& element = doc_.nodes[node];
+    const int node = doc_->NewNode(NodeKind::kElement, Span{pos_, tailBegin - pos_});
+    Node& element = doc_->nodes[node];
     element.kind = NodeKind::kElement;
     element.selfClosing = selfClosing;
     element.tail = Span{tailBegin, close + 1 - tailBegin};
     element.nameSize = static_cast<uint32_t>(nameEnd - nameBegin);
-    doc_.AppendChild(Container(), node);
-    if (open_.empty()) ++result_.topElements;
-    if (!selfClosing) open_.push_back(node);
-    pos_ = close + 1;
+    doc_->AppendChild(Container(), node);
+    return node;
+  }
+
+  std::string_view OpenName(size_t depth) const {
+    return std::string_view(s_ + open_[depth].nameBegin, open_[depth].nameSize);
   }
 
   bool ReadEndTag() {
@@ -537,26 +564,27 @@ class XmlDocument::Impl::Parser {
     // linear time; an end tag that closes nothing near is taken as text.
     size_t depth = open_.size();
     const size_t lowest = depth > kEndTagSearchLevels ? depth - kEndTagSearchLevels : 0;
-    while (depth > lowest && doc_.Name(open_[depth - 1]) != name) --depth;
+    while (depth > lowest && OpenName(depth - 1) != name) --depth;
     if (depth == lowest) {
       result_.clean = false;
       AddText(pos_, stop);
     } else {
       // Elements left open inside the one closed here have no end tag of their own.
       if (depth != open_.size()) result_.clean = false;
-      doc_.nodes[open_[depth - 1]].end = Span{pos_, stop - pos_};
+      if (doc_ != nullptr) doc_->nodes[open_[depth - 1].node].end = Span{pos_, stop - pos_};
       open_.resize(depth - 1);
+      if (open_.empty()) result_.lastEnd = stop;
     }
     pos_ = stop;
     return true;
   }
 
-  Impl& doc_;
+  Impl* doc_;
   const char* s_;
   size_t pos_;
   size_t end_;
   int container_;
-  std::vector<int> open_;  // elements whose end tag is still ahead
+  std::vector<OpenElement> open_;
   ParseResult result_;
 };
 
@@ -564,30 +592,51 @@ XmlDocument::Impl::ParseResult XmlDocument::Impl::Parse(size_t begin, size_t end
   return Parser(*this, begin, end, container).Run();
 }
 
-std::string XmlDocument::Impl::Text() const {
-  std::string out;
-  out.reserve(store.size());
+template <typename Write>
+void XmlDocument::Impl::WriteText(Write write) const {
   int node = nodes[kDocumentNode].firstChild;
   while (node != kNone) {
     const Node& n = nodes[node];
-    Put(&out, n.text);
+    write(n.kind == NodeKind::kFragment ? fragments[n.text.offset] : View(n.text));
     if (n.kind == NodeKind::kElement) {
-      Put(&out, n.tail);
+      write(View(n.tail));
       if (n.firstChild != kNone) {
         node = n.firstChild;
         continue;
       }
-      Put(&out, n.end);
+      write(View(n.end));
     }
     // Up to the nearest ancestor with a next sibling, closing the elements passed.
     while (node != kNone && nodes[node].next == kNone) {
       node = nodes[node].parent;
-      if (node == kDocumentNode) return out;
-      Put(&out, nodes[node].end);
+      if (node == kDocumentNode) return;
+      write(View(nodes[node].end));
     }
     node = nodes[node].next;
   }
+}
+
+size_t XmlDocument::Impl::TextSize() const {
+  size_t size = 0;
+  WriteText([&size](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+std::string XmlDocument::Impl::Text() const {
+  std::string out;
+  out.reserve(TextSize());
+  WriteText([&out](std::string_view piece) { out.append(piece); });
   return out;
+}
+
+bool XmlDocument::Impl::InsertFragment(int first, int last, bool singleElement) {
+  const int lf = NewNode(NodeKind::kText, Append("\n"));
+  nodes[last].next = lf;
+  nodes[lf].next = kNone;
+  Insert(first, lf, true);
+  current = first;
+  child = kNone;
+  return singleElement;
 }
 
 XmlDocument::XmlDocument() : impl_(new Impl) {}
@@ -621,7 +670,7 @@ bool XmlDocument::FindNextElement(const char* name) {
 
 bool XmlDocument::EnterElement() {
   Impl& d = *impl_;
-  if (d.current == kNone) return false;
+  if (!d.IsElement(d.current)) return false;  // none, or a fragment kept in place
   d.parent = d.current;
   d.current = (d.child != kNone && d.nodes[d.child].parent == d.parent) ? d.child : kNone;
   d.child = kNone;
@@ -639,7 +688,7 @@ bool XmlDocument::LeaveElement() {
 
 std::string XmlDocument::GetAttribute(const char* name) const {
   const Impl& d = *impl_;
-  if (name == nullptr || d.current == kNone) return {};
+  if (name == nullptr || !d.IsElement(d.current)) return {};
   const std::string_view tag = d.View(d.nodes[d.current].text);
   AttributePlace place;
   if (!FindAttribute(tag, d.nodes[d.current].nameSize, name, &place)) return {};
@@ -651,7 +700,7 @@ std::string XmlDocument::GetAttribute(const char* name) const {
 
 std::string XmlDocument::GetElementText() const {
   const Impl& d = *impl_;
-  if (d.current == kNone) return {};
+  if (!d.IsElement(d.current)) return {};
   const Node& element = d.nodes[d.current];
   std::string out;
   if (element.textInTail) {
@@ -663,6 +712,7 @@ std::string XmlDocument::GetElementText() const {
     const std::string_view text = d.View(node.text);
     switch (node.kind) {
       case NodeKind::kElement:
+      case NodeKind::kFragment:
         return {};
       case NodeKind::kText:
         xml::AppendDecoded(text.data(), text.size(), &out);
@@ -782,15 +832,102 @@ bool XmlDocument::AddXmlFragment(const char* text) {
   while (d.nodes[first].kind != NodeKind::kElement) first = d.nodes[first].next;
   int last = d.nodes[container].lastChild;
   while (d.nodes[last].kind != NodeKind::kElement) last = d.nodes[last].prev;
-  const int lf = d.NewNode(NodeKind::kText, d.Append("\n"));
-  d.nodes[last].next = lf;
-  d.nodes[lf].next = kNone;
-  d.Insert(first, lf, true);
-  d.current = first;
-  d.child = kNone;
-  return result.topElements == 1;
+  return d.InsertFragment(first, last, result.topElements == 1);
+}
+
+bool XmlDocument::AddXmlFragmentInPlace(std::string_view text) {
+  Impl& d = *impl_;
+  // Up to its first NUL, as the text AddXmlFragment would be given.
+  const void* nul = std::memchr(text.data(), '\0', text.size());
+  if (nul != nullptr) text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+  if (text.size() > kMaxStore / 2 || !d.Fits(1)) return false;
+  const Impl::ParseResult result = Impl::Parser(text).Run();
+  // Text that is no sequence of elements goes in as AddXmlFragment puts it, copied: only a
+  // clean fragment is worth keeping in place.
+  if (!result.clean || result.topElements == 0) return AddXmlFragment(std::string(text).c_str());
+  const int fragment = d.NewNode(NodeKind::kFragment, Span{d.fragments.size(), 0});
+  d.fragments.push_back(text.substr(result.firstBegin, result.lastEnd - result.firstBegin));
+  return d.InsertFragment(fragment, fragment, result.topElements == 1);
 }
 
 std::string XmlDocument::GetDocumentText() const { return impl_->Text(); }
+
+char* XmlDocument::GetDocumentTextOnHeap() const {
+  const size_t size = impl_->TextSize();
+  char* text = static_cast<char*>(std::malloc(size + 1));
+  if (text == nullptr) return nullptr;
+  char* at = text;
+  impl_->WriteText([&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  });
+  *at = '\0';
+  return text;
+}
+
+XmlAppender::XmlAppender(std::string& out) : out_(out) {}
+
+XmlAppender::~XmlAppender() {
+  while (!open_.empty()) LeaveElement();
+  ClosePending();
+}
+
+// The start tag of an element stays open until what follows it is known: its attributes go in
+// front of its ">", and an element left without content ends in "/>".
+void XmlAppender::AddElement(const char* name, const char* text) {
+  ClosePending();
+  if (!open_.empty() && !open_.back().hasContent) {
+    out_.append(">\n");
+    open_.back().hasContent = true;
+  }
+  out_.push_back('<');
+  out_.append(name);
+  pendingName_.assign(name);
+  pendingText_.assign(text == nullptr ? "" : text);
+  pending_ = true;
+}
+
+void XmlAppender::SetAttribute(const char* name, const char* value) {
+  if (!pending_) return;
+  out_.push_back(' ');
+  out_.append(name);
+  out_.append("=\"");
+  AppendEscaped(&out_, value == nullptr ? "" : value, true);
+  out_.push_back('"');
+}
+
+void XmlAppender::EnterElement() {
+  if (!pending_) return;
+  pending_ = false;
+  open_.push_back(OpenElement{pendingName_, false});
+}
+
+void XmlAppender::LeaveElement() {
+  if (open_.empty()) return;
+  ClosePending();
+  const OpenElement& element = open_.back();
+  if (element.hasContent) {
+    out_.append("</");
+    out_.append(element.name);
+    out_.append(">\n");
+  } else {
+    out_.append("/>\n");
+  }
+  open_.pop_back();
+}
+
+void XmlAppender::ClosePending() {
+  if (!pending_) return;
+  pending_ = false;
+  if (pendingText_.empty()) {
+    out_.append("/>\n");
+    return;
+  }
+  out_.push_back('>');
+  AppendEscaped(&out_, pendingText_, false);
+  out_.append("</");
+  out_.append(pendingName_);
+  out_.append(">\n");
+}
 
 }  // namespace zv

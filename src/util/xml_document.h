@@ -7,6 +7,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -47,11 +49,50 @@ class XmlDocument {
   // Inserts text where AddElement would: parsed elements as elements (the first becomes current,
   // true only for exactly one), anything else as it stands (false).
   bool AddXmlFragment(const char* text);
+  // Checks and places text as AddXmlFragment does, with the same bytes and the same result, but
+  // keeps a fragment of elements where it is instead of copying it and reading it into elements:
+  // text must stay alive and unchanged while the document is used. Its elements are one piece
+  // that becomes the current element; nothing can be entered, found or read inside it.
+  bool AddXmlFragmentInPlace(std::string_view text);
   std::string GetDocumentText() const;
+  // The document text in one block of the C heap, NUL-terminated, for the caller to free();
+  // null when the block cannot be had.
+  char* GetDocumentTextOnHeap() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Appends elements to a text as XmlDocument lays them out, for text that is only ever written
+// forward: each element after the one before, its attributes right after it, its children right
+// after entering it. The same calls on an XmlDocument give the same bytes; no document is built.
+class XmlAppender {
+ public:
+  explicit XmlAppender(std::string& out);
+  ~XmlAppender();  // leaves every element still entered
+  XmlAppender(const XmlAppender&) = delete;
+  XmlAppender& operator=(const XmlAppender&) = delete;
+
+  void AddElement(const char* name, const char* text = nullptr);
+  // An attribute of the element added last, before anything is added or entered after it.
+  void SetAttribute(const char* name, const char* value);
+  // Into the element added last, which has no text.
+  void EnterElement();
+  void LeaveElement();
+
+ private:
+  struct OpenElement {
+    std::string name;
+    bool hasContent;
+  };
+  void ClosePending();
+
+  std::string& out_;
+  std::vector<OpenElement> open_;
+  bool pending_ = false;  // the element added last still has its start tag open
+  std::string pendingName_;
+  std::string pendingText_;
 };
 
 }  // namespace zv
