@@ -27,6 +27,10 @@
 #include "util/xml_document.h"
 #include "zv_api.h"
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 constexpr char kFpdm[] = "001100253199";  // a code of its own, so the default stock stays apart
@@ -197,14 +201,25 @@ double DeviceQueryMilliseconds(int count) {
   return elapsed;
 }
 
-// Writing `size` bytes once into memory fresh from the heap.
+// Writing `size` bytes once into fresh memory. On POSIX the memory is mapped for it, so that it
+// is fresh whatever the heap kept from earlier calls: the floor pays for its pages as a new
+// answer does.
 double FloorMilliseconds(const char* text, size_t size) {
+#if defined(_WIN32)
   const Clock::time_point start = Clock::now();
   char* copy = static_cast<char*>(std::malloc(size));
   if (copy) std::memcpy(copy, text, size);
   benchmark::DoNotOptimize(copy);
   const double elapsed = MillisecondsSince(start);
   std::free(copy);
+#else
+  const Clock::time_point start = Clock::now();
+  void* copy = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy != MAP_FAILED) std::memcpy(copy, text, size);
+  benchmark::DoNotOptimize(copy);
+  const double elapsed = MillisecondsSince(start);
+  if (copy != MAP_FAILED) munmap(copy, size);
+#endif
   return elapsed;
 }
 

@@ -517,6 +517,34 @@ TEST(XmlFragment, InPlaceFragmentIsOnePieceAfterWhichElementsFollow) {
   EXPECT_EQ(doc.GetDocumentText(), "<a>\n<g>1</g>\n<g>2</g>\n<end>0</end>\n</a>");
 }
 
+// Pieces are checked one by one and give the bytes and result of the text they make together.
+TEST(XmlFragment, InPlacePiecesAnswerAsTheirJoinedText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool result;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"groups in three blocks, white space between and around",
+       {" <g>1</g>\n", "\n", "<g>2</g>\n<g>3</g>\n "}, false,
+       "<a>\n<g>1</g>\n\n<g>2</g>\n<g>3</g>\n<end/>\n</a>"},
+      {"one element, blocks of white space around it", {"\n", "<g>1</g>", " "}, true, "<a>\n<g>1</g>\n<end/>\n</a>"},
+      {"an element cut between two blocks, joined", {"<g>", "1</g>"}, true, "<a>\n<g>1</g>\n<end/>\n</a>"},
+      {"no block", {}, false, "<a>\n<end/>\n</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    doc.LoadText("<a/>");
+    doc.FindNextElement("a");
+    doc.EnterElement();
+    EXPECT_EQ(doc.AddXmlFragmentInPlace(c.pieces), c.result);
+    doc.AddElement("end");
+    EXPECT_EQ(doc.GetDocumentText(), c.want);
+  }
+}
+
 // The appender writes what the same calls on a document write.
 TEST(XmlAppender, WritesTheDocumentLayoutForward) {
   std::string out = "kept|";

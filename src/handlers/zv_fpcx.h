@@ -1,6 +1,9 @@
 // FPCX: invoices of one type read from the device by number range, by date range or as not
 // yet uploaded; answered as the device's raw text or decoded into one group per invoice.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "framework/response_writer.h"
 #include "framework/zv_function.h"
 
@@ -23,7 +26,10 @@ class ZV_Fpcx : public ZV_Function {
   int CxlxValue = 0;
   int RecordCount = 0;
   int ResultLength = 0;
-  std::string ResultText;  // the raw text (fpmx) or the accumulated groups (fpxx)
+  std::string ResultText;  // the raw text (fpmx)
+  // The groups of fpxx, in blocks that are filled one after another, so that a long list never
+  // moves the groups already written.
+  std::vector<std::string> GroupTexts;
 
  private:
   void WriteOutput(ResponseWriter& out);
@@ -31,6 +37,7 @@ class ZV_Fpcx : public ZV_Function {
   int64_t NumberRangeCondition(std::string* condition);
   int64_t FetchResult(int mode, const std::string& condition, std::string* text);
   int64_t DecodeRecords(const std::string& text);
+  std::string& GroupBlock();
 };
 
 }  // namespace zv

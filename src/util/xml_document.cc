@@ -836,18 +836,55 @@ bool XmlDocument::AddXmlFragment(const char* text) {
 }
 
 bool XmlDocument::AddXmlFragmentInPlace(std::string_view text) {
+  return AddXmlFragmentInPlace(std::vector<std::string_view>{text});
+}
+
+bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string>& pieces) {
+  return AddXmlFragmentInPlace(std::vector<std::string_view>(pieces.begin(), pieces.end()));
+}
+
+// Pieces of whole elements parse alike apart and joined: the parser starts every piece with no
+// element open, as it would at that point of the joined text. So their results add up, and the
+// stretch runs from the first element of the first piece that has one to the end of the last
+// element of the last such piece.
+bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces) {
   Impl& d = *impl_;
-  // Up to its first NUL, as the text AddXmlFragment would be given.
-  const void* nul = std::memchr(text.data(), '\0', text.size());
-  if (nul != nullptr) text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-  if (text.size() > kMaxStore / 2 || !d.Fits(1)) return false;
-  const Impl::ParseResult result = Impl::Parser(text).Run();
-  // Text that is no sequence of elements goes in as AddXmlFragment puts it, copied: only a
-  // clean fragment is worth keeping in place.
-  if (!result.clean || result.topElements == 0) return AddXmlFragment(std::string(text).c_str());
-  const int fragment = d.NewNode(NodeKind::kFragment, Span{d.fragments.size(), 0});
-  d.fragments.push_back(text.substr(result.firstBegin, result.lastEnd - result.firstBegin));
-  return d.InsertFragment(fragment, fragment, result.topElements == 1);
+  size_t total = 0;
+  int topElements = 0;
+  bool whole = true;  // every piece clean and without NUL (which would end the joined text)
+  std::vector<Impl::ParseResult> results;
+  results.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    total += piece.size();
+    results.push_back(Impl::Parser(piece).Run());
+    whole = whole && results.back().clean && std::memchr(piece.data(), '\0', piece.size()) == nullptr;
+    topElements += results.back().topElements;
+  }
+  if (!whole || topElements == 0) {
+    std::string joined;
+    for (std::string_view piece : pieces) joined.append(piece);
+    return AddXmlFragment(joined.c_str());
+  }
+  if (total > kMaxStore / 2 || !d.Fits(1)) return false;
+  size_t first = 0, last = pieces.size() - 1;
+  while (results[first].topElements == 0) ++first;
+  while (results[last].topElements == 0) --last;
+  int head = kNone, tail = kNone;
+  for (size_t i = first; i <= last; ++i) {
+    const size_t begin = i == first ? results[i].firstBegin : 0;
+    const size_t end = i == last ? results[i].lastEnd : pieces[i].size();
+    const int node = d.NewNode(NodeKind::kFragment, Span{d.fragments.size(), 0});
+    d.fragments.push_back(pieces[i].substr(begin, end - begin));
+    if (tail == kNone) {
+      head = node;
+    } else {
+      d.nodes[tail].next = node;
+    }
+    tail = node;
+  }
+  const bool single = d.InsertFragment(head, tail, topElements == 1);
+  d.current = tail;  // the pieces are one unit: what is added next goes after all of them
+  return single;
 }
 
 std::string XmlDocument::GetDocumentText() const { return impl_->Text(); }

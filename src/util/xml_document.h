@@ -54,12 +54,18 @@ class XmlDocument {
   // text must stay alive and unchanged while the document is used. Its elements are one piece
   // that becomes the current element; nothing can be entered, found or read inside it.
   bool AddXmlFragmentInPlace(std::string_view text);
+  // The same for the text that the pieces make one after another, each piece kept where it is.
+  // Pieces that each hold whole elements are checked one by one; anything else is joined and
+  // added as AddXmlFragment adds it.
+  bool AddXmlFragmentInPlace(const std::vector<std::string>& pieces);
   std::string GetDocumentText() const;
   // The document text in one block of the C heap, NUL-terminated, for the caller to free();
   // null when the block cannot be had.
   char* GetDocumentTextOnHeap() const;
 
  private:
+  bool AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
