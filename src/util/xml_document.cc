@@ -906,42 +906,55 @@ XmlAppender::XmlAppender(std::string& out) : out_(out) {}
 
 XmlAppender::~XmlAppender() {
   while (!open_.empty()) LeaveElement();
-  ClosePending();
 }
 
-// The start tag of an element stays open until what follows it is known: its attributes go in
-// front of its ">", and an element left without content ends in "/>".
+// Each element is written whole at once; an attribute set afterwards goes in at the end of its
+// start tag, and entering an element without text takes its "/>" LF back, since what follows
+// decides how it closes.
 void XmlAppender::AddElement(const char* name, const char* text) {
-  ClosePending();
   if (!open_.empty() && !open_.back().hasContent) {
     out_.append(">\n");
     open_.back().hasContent = true;
   }
+  const size_t nameSize = std::strlen(name);
+  lastStart_ = out_.size();
   out_.push_back('<');
-  out_.append(name);
-  pendingName_.assign(name);
-  pendingText_.assign(text == nullptr ? "" : text);
-  pending_ = true;
+  out_.append(name, nameSize);
+  lastTagEnd_ = out_.size();
+  lastNameSize_ = nameSize;
+  lastHasText_ = text != nullptr && *text != '\0';
+  hasLast_ = true;
+  if (!lastHasText_) {
+    out_.append("/>\n");
+    return;
+  }
+  out_.push_back('>');
+  AppendEscaped(&out_, text, false);
+  out_.append("</");
+  out_.append(name, nameSize);
+  out_.append(">\n");
 }
 
 void XmlAppender::SetAttribute(const char* name, const char* value) {
-  if (!pending_) return;
-  out_.push_back(' ');
-  out_.append(name);
-  out_.append("=\"");
-  AppendEscaped(&out_, value == nullptr ? "" : value, true);
-  out_.push_back('"');
+  if (!hasLast_) return;
+  std::string attribute = " ";
+  attribute.append(name);
+  attribute.append("=\"");
+  AppendEscaped(&attribute, value == nullptr ? "" : value, true);
+  attribute.push_back('"');
+  out_.insert(lastTagEnd_, attribute);
+  lastTagEnd_ += attribute.size();
 }
 
 void XmlAppender::EnterElement() {
-  if (!pending_) return;
-  pending_ = false;
-  open_.push_back(OpenElement{pendingName_, false});
+  if (!hasLast_ || lastHasText_) return;
+  out_.resize(out_.size() - 3);  // its "/>" and LF
+  open_.push_back(OpenElement{out_.substr(lastStart_ + 1, lastNameSize_), false});
+  hasLast_ = false;
 }
 
 void XmlAppender::LeaveElement() {
   if (open_.empty()) return;
-  ClosePending();
   const OpenElement& element = open_.back();
   if (element.hasContent) {
     out_.append("</");
@@ -951,20 +964,7 @@ void XmlAppender::LeaveElement() {
     out_.append("/>\n");
   }
   open_.pop_back();
-}
-
-void XmlAppender::ClosePending() {
-  if (!pending_) return;
-  pending_ = false;
-  if (pendingText_.empty()) {
-    out_.append("/>\n");
-    return;
-  }
-  out_.push_back('>');
-  AppendEscaped(&out_, pendingText_, false);
-  out_.append("</");
-  out_.append(pendingName_);
-  out_.append(">\n");
+  hasLast_ = false;
 }
 
 }  // namespace zv

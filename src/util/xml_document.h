@@ -92,13 +92,14 @@ class XmlAppender {
     std::string name;
     bool hasContent;
   };
-  void ClosePending();
 
   std::string& out_;
   std::vector<OpenElement> open_;
-  bool pending_ = false;  // the element added last still has its start tag open
-  std::string pendingName_;
-  std::string pendingText_;
+  bool hasLast_ = false;  // an element was added last and may still get attributes
+  bool lastHasText_ = false;
+  size_t lastStart_ = 0;    // its "<"
+  size_t lastTagEnd_ = 0;   // the end of its name and attributes
+  size_t lastNameSize_ = 0;
 };
 
 }  // namespace zv
