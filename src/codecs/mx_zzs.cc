@@ -98,11 +98,18 @@ void WriteItemTable(RecordWriter& writer, int count, const std::vector<InvoiceIt
 }
 
 // A goods or detail line: its line number (not kept), then the item texts.
-void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
+// Without `keep` the lines' texts are stepped over, with the same checks, and the lines stay
+// empty: tax-rate totals need only their count.
+void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines, bool keep = true) {
   if (!ReadTableCount(reader, kItemLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     reader.SkipLengthText();  // the line number
     for (auto field : kRecordItemTexts) {
+      if (!keep) {
+        reader.SkipLengthText();
+        if (reader.Failed()) return;
+        continue;
+      }
       std::string text = reader.LengthText();
       if (reader.Failed()) return;
       line.*field = std::move(text);
@@ -304,15 +311,17 @@ int64_t ZV_MxZzs::ParseDeviceInvoice(const char* record) {
   return ReadWholeRecord(record, BodyForm());
 }
 
-int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
+int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader, bool texts) {
   RecordHeaderSlots slots;
   if (int64_t code = ReadPartyHeader(reader, slots)) return code;
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
   if (slots.OilMarker != 0) SkipOilBlock(reader);
   for (const RecordText& text : kRecordTexts) {
-    if (text.role == TextRole::kEmpty || text.role == TextRole::kWriteOnly) {
+    const bool read = text.role != TextRole::kEmpty && text.role != TextRole::kWriteOnly;
+    if (!read || !texts) {
       reader.SkipLengthText();
+      if (read && reader.Failed()) return kMxRecordLength;
       continue;
     }
     std::string value = reader.LengthText();
@@ -321,8 +330,8 @@ int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
     if (text.role == TextRole::kJshj && IsRedKind(KplxValue)) value.insert(0, "-");
     this->*(text.field) = std::move(value);
   }
-  ReadItemTable(reader, FyxmCount, Fyxm);
-  ReadItemTable(reader, QdxmCount, Qdxm);
+  ReadItemTable(reader, FyxmCount, Fyxm, texts);
+  ReadItemTable(reader, QdxmCount, Qdxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);
   std::string taxCode = reader.Digits(kSkmChars);
   if (reader.Failed()) return kMxRecordLength;
@@ -337,7 +346,9 @@ int64_t ZV_MxZzs::CountTaxRates(const char* record) {
   PrepareScratch(scratch);
   RecordReader reader(record);
   ZV_MxZzs& walker = scratch;
-  int64_t code = walker.ReadRecordBody(reader);
+  // Only the other items (rates, amounts, taxes) and the kind are counted: the texts and the
+  // item lines are stepped over.
+  int64_t code = walker.ReadRecordBody(reader, false);
   TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
   QdxmCount = scratch.QdxmCount;
