@@ -78,6 +78,12 @@ void RecordReader::SkipLengthText() {
   Skip(2 * static_cast<size_t>(bytes));
 }
 
+void RecordReader::LengthTextInto(std::string* text) {
+  if (text == nullptr) return SkipLengthText();
+  std::string value = LengthText();
+  if (!failed_) *text = std::move(value);
+}
+
 int32_t RecordReader::Hex(size_t count) {
   if (count > 8 || !Require(count)) {
     failed_ = true;

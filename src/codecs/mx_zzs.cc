@@ -105,14 +105,8 @@ void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& l
   for (InvoiceItem& line : lines) {
     reader.SkipLengthText();  // the line number
     for (auto field : kRecordItemTexts) {
-      if (!keep) {
-        reader.SkipLengthText();
-        if (reader.Failed()) return;
-        continue;
-      }
-      std::string text = reader.LengthText();
+      reader.LengthTextInto(keep ? &(line.*field) : nullptr);
       if (reader.Failed()) return;
-      line.*field = std::move(text);
     }
   }
 }
