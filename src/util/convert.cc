@@ -40,9 +40,7 @@ unsigned Nibble(char c) { return kNibbles.value[static_cast<unsigned char>(c)]; 
 // The number of characters of text available to a reader asked for count of them.
 size_t BoundedLength(const char* text, int count) {
   if (text == nullptr || count <= 0) return 0;
-  size_t length = 0;
-  while (length < static_cast<size_t>(count) && text[length] != '\0') ++length;
-  return length;
+  return strnlen(text, static_cast<size_t>(count));
 }
 
 size_t TextLength(const char* text) { return text == nullptr ? 0 : std::strlen(text); }

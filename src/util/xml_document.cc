@@ -3,6 +3,7 @@
 // document of n added elements costs O(n) to build; its text is joined only when asked for.
 #include "util/xml_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -101,10 +102,16 @@ class NodePool {
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Bytes that end an element name in a tag.
-bool EndsName(char c) {
-  return IsWhite(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
-}
+// Bytes that end an element name in a tag, as a table: names are scanned byte by byte.
+struct NameEnds {
+  bool ends[256] = {};
+  constexpr NameEnds() {
+    for (unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '<', '=', '"', '\''}) ends[c] = true;
+  }
+};
+constexpr NameEnds kNameEnds;
+
+bool EndsName(char c) { return kNameEnds.ends[static_cast<unsigned char>(c)]; }
 
 bool StartsName(char c) { return !EndsName(c) && c != '!' && c != '?'; }
 
@@ -418,8 +425,15 @@ class XmlDocument::Impl::Parser {
     }
   }
 
+  // Most text between tags is a byte or two (the LF after an element): those are looked at
+  // directly, longer text is searched.
   size_t NextLess(size_t from) const {
-    const void* less = std::memchr(s_ + from, '<', end_ - from);
+    const size_t near = std::min(end_, from + 8);
+    for (size_t i = from; i < near; ++i) {
+      if (s_[i] == '<') return i;
+    }
+    if (near == end_) return end_;
+    const void* less = std::memchr(s_ + near, '<', end_ - near);
     return less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
   }
 
@@ -531,7 +545,13 @@ class XmlDocument::Impl::Parser {
       if (result_.topElements++ == 0) result_.firstBegin = pos_;
       if (selfClosing) result_.lastEnd = close + 1;
     }
-    if (!selfClosing) open_.push_back(OpenElement{node, nameBegin, nameEnd - nameBegin});
+    if (!selfClosing) {
+      // Filled in place: a whole element built on the stack first stalls its copy.
+      OpenElement& open = open_.emplace_back();
+      open.node = node;
+      open.nameBegin = nameBegin;
+      open.nameSize = nameEnd - nameBegin;
+    }
     pos_ = close + 1;
   }
 
@@ -548,8 +568,15 @@ class XmlDocument::Impl::Parser {
     return node;
   }
 
-  std::string_view OpenName(size_t depth) const {
-    return std::string_view(s_ + open_[depth].nameBegin, open_[depth].nameSize);
+  // Whether the element open at depth has this name; byte by byte, since names are short.
+  bool OpenNameIs(size_t depth, std::string_view name) const {
+    const OpenElement& open = open_[depth];
+    if (open.nameSize != name.size()) return false;
+    const char* own = s_ + open.nameBegin;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (own[i] != name[i]) return false;
+    }
+    return true;
   }
 
   bool ReadEndTag() {
@@ -564,7 +591,7 @@ class XmlDocument::Impl::Parser {
     // linear time; an end tag that closes nothing near is taken as text.
     size_t depth = open_.size();
     const size_t lowest = depth > kEndTagSearchLevels ? depth - kEndTagSearchLevels : 0;
-    while (depth > lowest && OpenName(depth - 1) != name) --depth;
+    while (depth > lowest && !OpenNameIs(depth - 1, name)) --depth;
     if (depth == lowest) {
       result_.clean = false;
       AddText(pos_, stop);
