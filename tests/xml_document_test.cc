@@ -545,6 +545,30 @@ TEST(XmlFragment, InPlacePiecesAnswerAsTheirJoinedText) {
   }
 }
 
+// Blocks close when nearly full and are checked then; the list reads as one text.
+TEST(XmlFragment, BlocksOfGroupsAnswerAsOneList) {
+  XmlFragmentBlocks blocks(16);
+  for (int i = 1; i <= 5; ++i) {
+    std::string& block = blocks.Block();
+    block += "<g>" + std::to_string(i) + "</g>\n";  // 9 bytes: one or two groups a block
+  }
+  XmlDocument doc;
+  doc.LoadText("<a/>");
+  doc.FindNextElement("a");
+  doc.EnterElement();
+  EXPECT_FALSE(doc.AddXmlFragmentInPlace(blocks));
+  doc.AddElement("end");
+  EXPECT_EQ(doc.GetDocumentText(), "<a>\n<g>1</g>\n<g>2</g>\n<g>3</g>\n<g>4</g>\n<g>5</g>\n<end/>\n</a>");
+
+  XmlFragmentBlocks none;
+  XmlDocument empty;
+  empty.LoadText("<a/>");
+  empty.FindNextElement("a");
+  empty.EnterElement();
+  EXPECT_FALSE(empty.AddXmlFragmentInPlace(none));
+  EXPECT_EQ(empty.GetDocumentText(), "<a/>");
+}
+
 // The appender writes what the same calls on a document write.
 TEST(XmlAppender, WritesTheDocumentLayoutForward) {
   std::string out = "kept|";

@@ -301,7 +301,10 @@ std::string Engine::RangeQuery(const std::string& condition, int* result) {
   std::stable_sort(found.begin(), found.end(), [](const InvoiceRecord* a, const InvoiceRecord* b) {
     return KeyView(a->text) < KeyView(b->text);
   });
+  size_t size = 0;
+  for (const auto* record : found) size += record->text.size();
   std::string text;
+  text.reserve(size);
   for (const auto* record : found) text += record->text;
   return text;
 }

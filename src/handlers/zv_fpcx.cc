@@ -18,9 +18,6 @@ namespace {
 constexpr int kModeNumbers = 0;
 constexpr int kModeDates = 1;
 constexpr int kModeNotUploaded = 0x21;
-// A block of groups is closed once it is within an eighth of this size; a group larger than
-// that still goes in whole, its block growing for it.
-constexpr size_t kGroupBlockBytes = size_t{1} << 20;
 
 bool AllDigits(const std::string& text) {
   return IsDigits(text.c_str(), static_cast<int>(text.size())) && (text.empty() || text[0] != '-');
@@ -96,15 +93,6 @@ int64_t ZV_Fpcx::FetchResult(int mode, const std::string& condition, std::string
   return 0;
 }
 
-// The first block grows as small answers need; later ones are taken whole.
-std::string& ZV_Fpcx::GroupBlock() {
-  if (GroupTexts.empty() || GroupTexts.back().size() >= kGroupBlockBytes - kGroupBlockBytes / 8) {
-    GroupTexts.emplace_back();
-    if (GroupTexts.size() > 1) GroupTexts.back().reserve(kGroupBlockBytes);
-  }
-  return GroupTexts.back();
-}
-
 // A codec of its own for each record: a codec reused keeps the texts of the record before in
 // the fields a shorter record (blank paper) does not carry, and they would show in its group.
 // The next record starts where the codec stopped reading; each group is written straight after
@@ -117,7 +105,7 @@ int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
     codec->NumberDigits = Device.NumberDigits;
     if (codec->ParseDeviceInvoice(text.c_str() + at) != 0) return CopyCodecError(*codec);
     codec->Xh = RecordCount + 1;
-    if (codec->BuildGroupXml(GroupBlock()) != 0) return CopyCodecError(*codec);
+    if (codec->BuildGroupXml(GroupTexts.Block()) != 0) return CopyCodecError(*codec);
     ++RecordCount;  // its group is in the list
     if (codec->RecordLength <= 0) break;  // a codec that read nothing would never move on
     at += static_cast<size_t>(codec->RecordLength);

@@ -2,10 +2,10 @@
 // yet uploaded; answered as the device's raw text or decoded into one group per invoice.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "framework/response_writer.h"
 #include "framework/zv_function.h"
+#include "util/xml_document.h"
 
 namespace zv {
 
@@ -27,9 +27,7 @@ class ZV_Fpcx : public ZV_Function {
   int RecordCount = 0;
   int ResultLength = 0;
   std::string ResultText;  // the raw text (fpmx)
-  // The groups of fpxx, in blocks that are filled one after another, so that a long list never
-  // moves the groups already written.
-  std::vector<std::string> GroupTexts;
+  XmlFragmentBlocks GroupTexts;  // the groups of fpxx
 
  private:
   void WriteOutput(ResponseWriter& out);
@@ -37,7 +35,6 @@ class ZV_Fpcx : public ZV_Function {
   int64_t NumberRangeCondition(std::string* condition);
   int64_t FetchResult(int mode, const std::string& condition, std::string* text);
   int64_t DecodeRecords(const std::string& text);
-  std::string& GroupBlock();
 };
 
 }  // namespace zv

@@ -862,30 +862,47 @@ bool XmlDocument::AddXmlFragment(const char* text) {
   return d.InsertFragment(first, last, result.topElements == 1);
 }
 
+XmlDocument::FragmentCheck XmlDocument::CheckFragment(std::string_view text) {
+  const Impl::ParseResult result = Impl::Parser(text).Run();
+  FragmentCheck check;
+  check.clean = result.clean;
+  check.topElements = result.topElements;
+  check.firstBegin = result.firstBegin;
+  check.lastEnd = result.lastEnd;
+  check.hasNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+  return check;
+}
+
 bool XmlDocument::AddXmlFragmentInPlace(std::string_view text) {
-  return AddXmlFragmentInPlace(std::vector<std::string_view>{text});
+  return AddXmlFragmentInPlace(std::vector<std::string_view>{text}, {CheckFragment(text)});
 }
 
 bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string>& pieces) {
-  return AddXmlFragmentInPlace(std::vector<std::string_view>(pieces.begin(), pieces.end()));
+  std::vector<FragmentCheck> checks;
+  for (const std::string& piece : pieces) checks.push_back(CheckFragment(piece));
+  return AddXmlFragmentInPlace(std::vector<std::string_view>(pieces.begin(), pieces.end()), checks);
+}
+
+bool XmlDocument::AddXmlFragmentInPlace(XmlFragmentBlocks& blocks) {
+  blocks.CheckWritten();
+  return AddXmlFragmentInPlace(std::vector<std::string_view>(blocks.blocks_.begin(), blocks.blocks_.end()),
+                               blocks.checks_);
 }
 
 // Pieces of whole elements parse alike apart and joined: the parser starts every piece with no
 // element open, as it would at that point of the joined text. So their results add up, and the
 // stretch runs from the first element of the first piece that has one to the end of the last
 // element of the last such piece.
-bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces) {
+bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces,
+                                        const std::vector<FragmentCheck>& checks) {
   Impl& d = *impl_;
   size_t total = 0;
   int topElements = 0;
   bool whole = true;  // every piece clean and without NUL (which would end the joined text)
-  std::vector<Impl::ParseResult> results;
-  results.reserve(pieces.size());
-  for (std::string_view piece : pieces) {
-    total += piece.size();
-    results.push_back(Impl::Parser(piece).Run());
-    whole = whole && results.back().clean && std::memchr(piece.data(), '\0', piece.size()) == nullptr;
-    topElements += results.back().topElements;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    total += pieces[i].size();
+    whole = whole && checks[i].clean && !checks[i].hasNul;
+    topElements += checks[i].topElements;
   }
   if (!whole || topElements == 0) {
     std::string joined;
@@ -894,12 +911,12 @@ bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pie
   }
   if (total > kMaxStore / 2 || !d.Fits(1)) return false;
   size_t first = 0, last = pieces.size() - 1;
-  while (results[first].topElements == 0) ++first;
-  while (results[last].topElements == 0) --last;
+  while (checks[first].topElements == 0) ++first;
+  while (checks[last].topElements == 0) --last;
   int head = kNone, tail = kNone;
   for (size_t i = first; i <= last; ++i) {
-    const size_t begin = i == first ? results[i].firstBegin : 0;
-    const size_t end = i == last ? results[i].lastEnd : pieces[i].size();
+    const size_t begin = i == first ? checks[i].firstBegin : 0;
+    const size_t end = i == last ? checks[i].lastEnd : pieces[i].size();
     const int node = d.NewNode(NodeKind::kFragment, Span{d.fragments.size(), 0});
     d.fragments.push_back(pieces[i].substr(begin, end - begin));
     if (tail == kNone) {
@@ -912,6 +929,23 @@ bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pie
   const bool single = d.InsertFragment(head, tail, topElements == 1);
   d.current = tail;  // the pieces are one unit: what is added next goes after all of them
   return single;
+}
+
+XmlFragmentBlocks::XmlFragmentBlocks(size_t blockBytes) : blockBytes_(blockBytes) {}
+
+std::string& XmlFragmentBlocks::Block() {
+  if (blocks_.empty() || blocks_.back().size() >= blockBytes_ - blockBytes_ / 8) {
+    CheckWritten();
+    blocks_.emplace_back();
+    if (blocks_.size() > 1) blocks_.back().reserve(blockBytes_);
+  }
+  return blocks_.back();
+}
+
+// Checks every block not yet checked; only the last can be open, and it is checked once no more
+// is written to it.
+void XmlFragmentBlocks::CheckWritten() {
+  while (checks_.size() < blocks_.size()) checks_.push_back(XmlDocument::CheckFragment(blocks_[checks_.size()]));
 }
 
 std::string XmlDocument::GetDocumentText() const { return impl_->Text(); }

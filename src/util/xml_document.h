@@ -12,6 +12,8 @@
 
 namespace zv {
 
+class XmlFragmentBlocks;
+
 class XmlDocument {
  public:
   using Element = int;  // handle of an element of this document, valid until the next LoadText
@@ -58,16 +60,50 @@ class XmlDocument {
   // Pieces that each hold whole elements are checked one by one; anything else is joined and
   // added as AddXmlFragment adds it.
   bool AddXmlFragmentInPlace(const std::vector<std::string>& pieces);
+  // The same for the blocks' text, whose blocks were checked as they were filled.
+  bool AddXmlFragmentInPlace(XmlFragmentBlocks& blocks);
   std::string GetDocumentText() const;
   // The document text in one block of the C heap, NUL-terminated, for the caller to free();
   // null when the block cannot be had.
   char* GetDocumentTextOnHeap() const;
 
  private:
-  bool AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces);
+  // What a parse found: whether it was clean, its top-level elements and where they lie.
+  struct FragmentCheck {
+    bool clean = true;
+    int topElements = 0;
+    size_t firstBegin = 0;
+    size_t lastEnd = 0;
+    bool hasNul = false;
+  };
+  static FragmentCheck CheckFragment(std::string_view text);
+  bool AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces,
+                             const std::vector<FragmentCheck>& checks);
+  friend class XmlFragmentBlocks;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// The text of a list of elements, written block by block for AddXmlFragmentInPlace: a block is
+// checked when it is closed, while its bytes are still in the cache, and a long list never moves
+// a block already written. Elements must not straddle blocks: a caller writes each one whole into
+// the block that Block() gives it.
+class XmlFragmentBlocks {
+ public:
+  explicit XmlFragmentBlocks(size_t blockBytes = size_t{1} << 18);
+  // The last block, or a new one once the last is within an eighth of the block size (the
+  // first block grows as small lists need; later ones are taken whole).
+  std::string& Block();
+  bool empty() const { return blocks_.empty(); }
+
+ private:
+  friend class XmlDocument;
+  void CheckWritten();
+
+  size_t blockBytes_;
+  std::vector<std::string> blocks_;
+  std::vector<XmlDocument::FragmentCheck> checks_;  // of the blocks closed so far
 };
 
 // Appends elements to a text as XmlDocument lays them out, for text that is only ever written
