@@ -242,6 +242,7 @@ void BM_FpcxNumberRange(benchmark::State& state) {
     state.SetIterationTime(callMs / 1000);
     const bool complete = response && std::strstr(response, expectedCount.c_str()) != nullptr;
     if (!complete) {
+      zvbench::StopHeapCount();
       ZV_FreeMemory(&response);
       state.SkipWithError("the query did not answer every invoice");
       return;
@@ -256,6 +257,7 @@ void BM_FpcxNumberRange(benchmark::State& state) {
     floorMs += floor;
     ownPerFloor += floor > 0 ? (callMs - device) / floor : 0;
   }
+  zvbench::StopHeapCount();
   const auto average = benchmark::Counter::kAvgIterations;
   state.counters["answer_MB"] = benchmark::Counter(answerBytes / 1e6, average);
   if (zvbench::HeapCounterAvailable())

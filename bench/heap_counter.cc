@@ -51,6 +51,8 @@ void StartHeapPeak() {
   counting.store(true);
 }
 
+void StopHeapCount() { counting.store(false); }
+
 size_t HeapPeakSinceStart() {
   const int64_t highest = peak.load();
   return highest > 0 ? static_cast<size_t>(highest) : 0;

@@ -1,7 +1,8 @@
 // Heap bytes the process holds, counted by the benchmark program's own malloc family, so a
 // benchmark can report the peak of one call over what was held when it started. Counting is off
 // until a benchmark turns it on; where the C library offers no way to wrap its allocator
-// (anything but glibc, or a sanitizer build), Available() is false and nothing is counted.
+// (anything but glibc, or a sanitizer build), HeapCounterAvailable() is false and nothing is
+// counted.
 #pragma once
 #include <cstddef>
 
@@ -12,5 +13,7 @@ bool HeapCounterAvailable();
 void StartHeapPeak();
 // The most bytes held since StartHeapPeak, less what was held then.
 size_t HeapPeakSinceStart();
+// Stops counting, so that the benchmarks run after this one pay nothing for it.
+void StopHeapCount();
 
 }  // namespace zvbench
