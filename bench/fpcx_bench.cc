@@ -1,20 +1,35 @@
 // FPCX over many issued invoices: the emulated device holds N signed "004" invoices under one
 // code, and one number-range query decodes all of them into groups. The cost per invoice should
-// stay flat from 1,000 to 10,000 (the query result is walked once, each group appended once).
+// stay flat from 1,000 to 100,000 (the query result is walked once, each group written once).
+//
+// Beside the time of the call (the manual time), each run reports, per call:
+//   answer_MB        the answer's size
+//   peak_per_answer  the most heap the call held above what was held before it, over the answer's
+//                    size (the answer itself, still held, included; glibc builds only)
+//   device_ms        the emulated device's own share: the same query made straight to it
+//   floor_ms         writing the answer's bytes once: a memcpy of the same size into fresh memory
+//   own_per_floor    the library's own time (the call less the device's share) over the floor
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "client/client.h"
+#include "heap_counter.h"
 #include "codecs/mx_function.h"
 #include "codecs/mx_registry.h"
 #include "device/device_api.h"
 #include "platform/platform.h"
 #include "util/xml_document.h"
 #include "zv_api.h"
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -46,6 +61,8 @@ struct Emulator {
   int (*MakeoutInvo)(unsigned char, char*, char*) = nullptr;
   int (*SignInvo)(unsigned char, char*) = nullptr;
   int (*CloseApp)() = nullptr;
+  int (*QueryInvo)(int, char*, int, char**) = nullptr;
+  int (*FreeMemory)(char**) = nullptr;
   int (*Reset)() = nullptr;
   int (*SetClock)(const char*) = nullptr;
 
@@ -55,7 +72,8 @@ struct Emulator {
     return Get(h, "ZV_OpenApp", &OpenApp) && Get(h, "ZV_CheckPIN", &CheckPIN) &&
            Get(h, "ZV_SelectInvoType", &SelectInvoType) && Get(h, "ZV_WriteInvoSection", &WriteInvoSection) &&
            Get(h, "ZV_MakeoutInvo", &MakeoutInvo) && Get(h, "ZV_SignInvo", &SignInvo) &&
-           Get(h, "ZV_CloseApp", &CloseApp) && Get(h, "ZVEmu_Reset", &Reset) && Get(h, "ZVEmu_SetClock", &SetClock);
+           Get(h, "ZV_CloseApp", &CloseApp) && Get(h, "ZV_QueryInvo", &QueryInvo) &&
+           Get(h, "ZV_FreeMemory", &FreeMemory) && Get(h, "ZVEmu_Reset", &Reset) && Get(h, "ZVEmu_SetClock", &SetClock);
   }
 
   template <class F>
@@ -124,9 +142,14 @@ bool IssueOne(Emulator& emu, int n) {
   return emu.SignInvo(1, &sign[0]) == 0;
 }
 
+Emulator& Emu() {
+  static Emulator emu;
+  return emu;
+}
+
 // The device reset and holding `count` signed invoices numbered 1..count; once per count.
 bool PrepareDevice(int count) {
-  static Emulator emu;
+  Emulator& emu = Emu();
   static int prepared = -1;
   static bool bound = false;
   if (prepared == count) return true;
@@ -153,6 +176,53 @@ std::string QueryRequest(int count) {
       std::string(kFpdm) + Number(1) + Number(count) + "</cxtj><cxlx>0</cxlx></input></body></business>");
 }
 
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The query of the request made straight to the device, in a session of its own.
+double DeviceQueryMilliseconds(int count) {
+  Emulator& emu = Emu();
+  char out[256] = {0};
+  char pin[] = "88888888";
+  std::string condition = std::string(kFpdm) + Number(1);
+  char hexCount[16];
+  std::snprintf(hexCount, sizeof hexCount, "%08x", static_cast<unsigned>(count));
+  condition += hexCount;
+  if (emu.OpenApp(1, out) != 0 || emu.CheckPIN(pin) != 0 || emu.SelectInvoType(kZyfpType, out) != 0) return 0;
+  char* result = nullptr;
+  const Clock::time_point start = Clock::now();
+  emu.QueryInvo(0, &condition[0], 0, &result);
+  emu.FreeMemory(&result);
+  const double elapsed = MillisecondsSince(start);
+  emu.CloseApp();
+  return elapsed;
+}
+
+// Writing `size` bytes once into fresh memory. On POSIX the memory is mapped for it, so that it
+// is fresh whatever the heap kept from earlier calls: the floor pays for its pages as a new
+// answer does.
+double FloorMilliseconds(const char* text, size_t size) {
+#if defined(_WIN32)
+  const Clock::time_point start = Clock::now();
+  char* copy = static_cast<char*>(std::malloc(size));
+  if (copy) std::memcpy(copy, text, size);
+  benchmark::DoNotOptimize(copy);
+  const double elapsed = MillisecondsSince(start);
+  std::free(copy);
+#else
+  const Clock::time_point start = Clock::now();
+  void* copy = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy != MAP_FAILED) std::memcpy(copy, text, size);
+  benchmark::DoNotOptimize(copy);
+  const double elapsed = MillisecondsSince(start);
+  if (copy != MAP_FAILED) munmap(copy, size);
+#endif
+  return elapsed;
+}
+
 void BM_FpcxNumberRange(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (!PrepareDevice(count)) {
@@ -161,19 +231,49 @@ void BM_FpcxNumberRange(benchmark::State& state) {
   }
   const std::string request = QueryRequest(count);
   const std::string expectedCount = "<fpxx count=\"" + std::to_string(count) + "\">";
+  double answerBytes = 0, peakPerAnswer = 0, deviceMs = 0, floorMs = 0, ownPerFloor = 0;
   for (auto _ : state) {
     char* response = nullptr;
+    zvbench::StartHeapPeak();
+    const Clock::time_point start = Clock::now();
     ZV_OperateDisk(request.c_str(), &response);
+    const double callMs = MillisecondsSince(start);
+    const size_t peak = zvbench::HeapPeakSinceStart();
+    state.SetIterationTime(callMs / 1000);
     const bool complete = response && std::strstr(response, expectedCount.c_str()) != nullptr;
-    ZV_FreeMemory(&response);
     if (!complete) {
+      zvbench::StopHeapCount();
+      ZV_FreeMemory(&response);
       state.SkipWithError("the query did not answer every invoice");
       return;
     }
+    const size_t size = std::strlen(response) + 1;
+    const double floor = FloorMilliseconds(response, size);
+    const double device = DeviceQueryMilliseconds(count);
+    ZV_FreeMemory(&response);
+    answerBytes += static_cast<double>(size);
+    peakPerAnswer += static_cast<double>(peak) / static_cast<double>(size);
+    deviceMs += device;
+    floorMs += floor;
+    ownPerFloor += floor > 0 ? (callMs - device) / floor : 0;
   }
+  zvbench::StopHeapCount();
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["answer_MB"] = benchmark::Counter(answerBytes / 1e6, average);
+  if (zvbench::HeapCounterAvailable())
+    state.counters["peak_per_answer"] = benchmark::Counter(peakPerAnswer, average);
+  state.counters["device_ms"] = benchmark::Counter(deviceMs, average);
+  state.counters["floor_ms"] = benchmark::Counter(floorMs, average);
+  state.counters["own_per_floor"] = benchmark::Counter(ownPerFloor, average);
   state.SetItemsProcessed(state.iterations() * count);
   state.SetComplexityN(count);
 }
-BENCHMARK(BM_FpcxNumberRange)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FpcxNumberRange)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The emulated device library, driven through its exports as the product drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -527,6 +528,20 @@ TEST_F(EmuDeviceTest, AChangedProfileStartsAnotherDevice) {
   EXPECT_EQ(api_.LoadProfile("device.sksbbh = 1"), -1);
   ASSERT_EQ(api_.QueryInvoType(io_), 0);
   EXPECT_EQ(std::string(io_), "0119");
+}
+
+// The journal keeps the most recent 8192 calls: a long preparation never grows it without end.
+TEST_F(EmuDeviceTest, JournalKeepsTheMostRecentCalls) {
+  api_.ClearJournal();
+  ASSERT_EQ(api_.OpenApp(1, io_), 0);
+  for (int i = 0; i < 8200; ++i) api_.GetClock(io_);
+  EXPECT_EQ(api_.CloseApp(), 0);
+  const std::string journal = api_.Journal();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 8192);
+  EXPECT_EQ(journal.substr(0, 12), "ZV_GetClock\n");  // the opening call is gone
+  EXPECT_EQ(journal.substr(journal.size() - 24), "ZV_GetClock\nZV_CloseApp\n");
+  api_.ClearJournal();
+  EXPECT_EQ(std::string(api_.Journal()), "");
 }
 
 TEST_F(EmuDeviceTest, FaultsAndAnswersAreTakenOnceAndJournalled) {

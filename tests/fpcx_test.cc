@@ -106,5 +106,146 @@ TEST_F(FpcxTest, DeviceFailuresStillEchoTheInvoiceType) {
             Failure("0100000C", "查询类型格式有误", "026", true));
 }
 
+// The whole answer of three records, written out: the groups in the device's order, numbered
+// from 1, a blank-paper record between two full ones (nothing of the first record is left in the
+// second's group), the list after returnmsg.
+const std::string kOilGroupBody = R"(<fpdm>031001900211</fpdm>
+<fphm>00000077</fphm>
+<fpzt>0</fpzt>
+<ptlx/>
+<ptxh/>
+<tqm/>
+<scbz>1</scbz>
+<kprq>20240401</kprq>
+<kpsj>083000</kpsj>
+<tspz>08</tspz>
+<sksbbh>661234567890</sksbbh>
+<skm>ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4a</skm>
+<jym>00688962535081267419</jym>
+<xhdwsbh>91310000MA1K000001</xhdwsbh>
+<xhdwmc>加油站</xhdwmc>
+<xhdwdzdh/>
+<xhdwyhzh/>
+<ghdwsbh/>
+<ghdwmc>个人</ghdwmc>
+<ghdwdzdh/>
+<ghdwyhzh/>
+<bmbbbh>33.0</bmbbbh>
+<hsslbs>0</hsslbs>
+<fyxm count="1">
+<group xh="1">
+<fphxz>0</fphxz>
+<spmc>*汽油*92号</spmc>
+<spsm/>
+<ggxh/>
+<dw>吨</dw>
+<spsl>10</spsl>
+<dj>300</dj>
+<je>3000.00</je>
+<sl>0.13</sl>
+<se>390.00</se>
+<hsbz>0</hsbz>
+<spbm>1070101010100000000</spbm>
+<zxbm/>
+<yhzcbs>0</yhzcbs>
+<slbs/>
+<zzstsgl/>
+</group>
+</fyxm>
+<qdxm count="0"/>
+<qtxm count="1">
+<group xh="1">
+<sl>0.13</sl>
+<je>3000.00</je>
+<se>390.00</se>
+</group>
+</qtxm>
+<zhsl>0.13</zhsl>
+<hjje>3000.00</hjje>
+<hjse>390.00</hjse>
+<jshj>3390.00</jshj>
+<bz/>
+<skr/>
+<fhr/>
+<kpr>李四</kpr>
+<jmbbh/>
+<zyspmc/>
+<spsm/>
+<qdbz>0</qdbz>
+<ssyf>202404</ssyf>
+<kpjh>1</kpjh>
+<tzdbh/>
+<yfpdm/>
+<yfphm/>
+<zfrq/>
+<zfr/>
+<qmcs/>
+<qmz/>
+<ykfsje>0.00</ykfsje>
+</group>
+)";
+
+const std::string kBlankPaperGroup = R"(<group xh="2">
+<fpdm>031001900211</fpdm>
+<fphm>00000078</fphm>
+<fpzt>2</fpzt>
+<ptlx/>
+<ptxh/>
+<tqm/>
+<scbz>0</scbz>
+<kprq>20240316</kprq>
+<kpsj>101112</kpsj>
+<tspz/>
+<sksbbh>661234567890</sksbbh>
+<skm/>
+<jym/>
+<xhdwsbh/>
+<xhdwmc/>
+<xhdwdzdh/>
+<xhdwyhzh/>
+<ghdwsbh/>
+<ghdwmc/>
+<ghdwdzdh/>
+<ghdwyhzh/>
+<bmbbbh/>
+<hsslbs/>
+<fyxm count="0"/>
+<qdxm count="0"/>
+<qtxm count="0"/>
+<zhsl/>
+<hjje>0.00</hjje>
+<hjse>0.00</hjse>
+<jshj/>
+<bz/>
+<skr/>
+<fhr/>
+<kpr/>
+<jmbbh/>
+<zyspmc/>
+<spsm/>
+<qdbz/>
+<ssyf/>
+<kpjh/>
+<tzdbh/>
+<yfpdm/>
+<yfphm/>
+<zfrq>20240316</zfrq>
+<zfr>王五</zfr>
+<qmcs/>
+<qmz/>
+<ykfsje>0.00</ykfsje>
+</group>
+)";
+
+TEST_F(FpcxTest, AnswersEveryRecordOfTheQueryInOneList) {
+  const std::string oil = LoadRecordFixture("zzs_007_oil.rec");
+  const std::string blank = LoadRecordFixture("zzs_007_blank.rec");
+  emu().SetAnswer("ZV_QueryInvo", (oil + blank + oil).c_str());
+  EXPECT_EQ(zv::test::Call(Request("007", "1", "2024040120240430")),
+            Response("<fplxdm>007</fplxdm>\n" + kOk + "<fpxx count=\"3\">\n<group xh=\"1\">\n" + kOilGroupBody +
+                     kBlankPaperGroup + "<group xh=\"3\">\n" + kOilGroupBody + "</fpxx>\n"));
+  EXPECT_EQ(emu().HeldResults(), 0);
+}
+
 }  // namespace
 }  // namespace zvtest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -453,6 +455,156 @@ TEST(XmlFragment, EmptyOrNullInsertsNothing) {
   EXPECT_FALSE(doc.AddXmlFragment(""));
   EXPECT_FALSE(doc.AddXmlFragment(nullptr));
   EXPECT_EQ(doc.GetDocumentText(), "<a/>");
+}
+
+// A fragment kept in place is checked as AddXmlFragment checks it and gives the same bytes and
+// result; the text stays the caller's.
+TEST(XmlFragment, InPlaceGivesTheBytesAndResultOfACopiedFragment) {
+  struct Case {
+    const char* name;
+    std::string fragment;
+    bool result;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"one element, white space and a comment around it",
+       "\n <group a=\"1\"><fpdm>1</fpdm></group> <!--after-->\n", true,
+       "<output>\n<fpxx n=\"2\">\n<group a=\"1\"><fpdm>1</fpdm></group>\n</fpxx>\n</output>"},
+      {"several groups", "<group xh=\"1\">\n<x/>\n</group>\n<group xh=\"2\">\n<x>&amp;</x>\n</group>\n", false,
+       "<output>\n<fpxx n=\"2\">\n<group xh=\"1\">\n<x/>\n</group>\n<group xh=\"2\">\n<x>&amp;</x>\n</group>\n"
+       "</fpxx>\n</output>"},
+      {"nothing but white space, copied whole", " \n", false, "<output>\n<fpxx n=\"2\">\n \n</fpxx>\n</output>"},
+      {"empty", "", false, "<output>\n<fpxx n=\"2\"/>\n</output>"},
+      {"an unclosed element, copied whole", "<group><x/>", false,
+       "<output>\n<fpxx n=\"2\">\n<group><x/></fpxx>\n</output>"},
+      {"text outside the elements, copied whole", "<a/>b", false, "<output>\n<fpxx n=\"2\">\n<a/>b</fpxx>\n</output>"},
+      {"up to its first NUL", std::string("<a/>\0<b>", 8), true, "<output>\n<fpxx n=\"2\">\n<a/>\n</fpxx>\n</output>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    doc.LoadText("<output/>");
+    doc.FindNextElement("output");
+    doc.EnterElement();
+    doc.AddElement("fpxx");
+    doc.SetAttributeAt(doc.CurrentElement(), "n", "2");
+    doc.EnterElement();
+    EXPECT_EQ(doc.AddXmlFragmentInPlace(c.fragment), c.result);
+    doc.LeaveElement();
+    EXPECT_EQ(doc.GetDocumentText(), c.want);
+    char* onHeap = doc.GetDocumentTextOnHeap();
+    ASSERT_NE(onHeap, nullptr);
+    EXPECT_EQ(std::string(onHeap), c.want);
+    std::free(onHeap);
+  }
+}
+
+TEST(XmlFragment, InPlaceFragmentIsOnePieceAfterWhichElementsFollow) {
+  const std::string groups = "<g>1</g>\n<g>2</g>\n";
+  XmlDocument doc;
+  doc.LoadText("<a/>");
+  doc.FindNextElement("a");
+  doc.EnterElement();
+  EXPECT_FALSE(doc.AddXmlFragmentInPlace(groups));
+  EXPECT_FALSE(doc.EnterElement());  // nothing inside it can be entered or read
+  EXPECT_EQ(doc.GetElementText(), "");
+  EXPECT_EQ(doc.GetAttribute("x"), "");
+  EXPECT_FALSE(doc.SetAttributeAt(doc.CurrentElement(), "x", "1"));
+  doc.AddElement("end", "0");
+  EXPECT_FALSE(doc.FindNextElement("g"));
+  ASSERT_TRUE(doc.LeaveElement());
+  EXPECT_EQ(doc.GetElementText(), "");  // a holds elements
+  EXPECT_EQ(doc.GetDocumentText(), "<a>\n<g>1</g>\n<g>2</g>\n<end>0</end>\n</a>");
+}
+
+// Pieces are checked one by one and give the bytes and result of the text they make together.
+TEST(XmlFragment, InPlacePiecesAnswerAsTheirJoinedText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool result;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"groups in three blocks, white space between and around",
+       {" <g>1</g>\n", "\n", "<g>2</g>\n<g>3</g>\n "}, false,
+       "<a>\n<g>1</g>\n\n<g>2</g>\n<g>3</g>\n<end/>\n</a>"},
+      {"one element, blocks of white space around it", {"\n", "<g>1</g>", " "}, true, "<a>\n<g>1</g>\n<end/>\n</a>"},
+      {"an element cut between two blocks, joined", {"<g>", "1</g>"}, true, "<a>\n<g>1</g>\n<end/>\n</a>"},
+      {"no block", {}, false, "<a>\n<end/>\n</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    doc.LoadText("<a/>");
+    doc.FindNextElement("a");
+    doc.EnterElement();
+    EXPECT_EQ(doc.AddXmlFragmentInPlace(c.pieces), c.result);
+    doc.AddElement("end");
+    EXPECT_EQ(doc.GetDocumentText(), c.want);
+  }
+}
+
+// Blocks close when nearly full and are checked then; the list reads as one text.
+TEST(XmlFragment, BlocksOfGroupsAnswerAsOneList) {
+  XmlFragmentBlocks blocks(16);
+  for (int i = 1; i <= 5; ++i) {
+    std::string& block = blocks.Block();
+    block += "<g>" + std::to_string(i) + "</g>\n";  // 9 bytes: one or two groups a block
+  }
+  XmlDocument doc;
+  doc.LoadText("<a/>");
+  doc.FindNextElement("a");
+  doc.EnterElement();
+  EXPECT_FALSE(doc.AddXmlFragmentInPlace(blocks));
+  doc.AddElement("end");
+  EXPECT_EQ(doc.GetDocumentText(), "<a>\n<g>1</g>\n<g>2</g>\n<g>3</g>\n<g>4</g>\n<g>5</g>\n<end/>\n</a>");
+
+  XmlFragmentBlocks none;
+  XmlDocument empty;
+  empty.LoadText("<a/>");
+  empty.FindNextElement("a");
+  empty.EnterElement();
+  EXPECT_FALSE(empty.AddXmlFragmentInPlace(none));
+  EXPECT_EQ(empty.GetDocumentText(), "<a/>");
+}
+
+// The appender writes what the same calls on a document write.
+TEST(XmlAppender, WritesTheDocumentLayoutForward) {
+  std::string out = "kept|";
+  {
+    XmlAppender xml(out);
+    xml.AddElement("group");
+    xml.SetAttribute("xh", "1");
+    xml.EnterElement();
+    xml.AddElement("fpdm", "011001900111");
+    xml.AddElement("ptlx", "");
+    xml.AddElement("bz", "a<b & \"c\" >'");
+    xml.SetAttribute("q", "\"'<&>");
+    xml.AddElement("fyxm");
+    xml.SetAttribute("count", "0");
+    xml.AddElement("qtxm");
+    xml.SetAttribute("count", "1");
+    xml.EnterElement();
+    xml.AddElement("group");
+    xml.EnterElement();
+    xml.AddElement("sl", "0.13");
+    xml.LeaveElement();
+    xml.LeaveElement();
+    xml.AddElement("empty");
+    xml.EnterElement();
+    xml.LeaveElement();
+    xml.AddElement("kpr", "李四");
+    xml.LeaveElement();
+    xml.AddElement("open");
+    xml.EnterElement();
+    xml.AddElement("x", "1");
+  }  // what is still entered is left
+  EXPECT_EQ(out,
+            "kept|<group xh=\"1\">\n<fpdm>011001900111</fpdm>\n<ptlx/>\n"
+            "<bz q=\"&quot;&apos;&lt;&amp;&gt;\">a&lt;b &amp; \"c\" &gt;'</bz>\n<fyxm count=\"0\"/>\n"
+            "<qtxm count=\"1\">\n<group>\n<sl>0.13</sl>\n</group>\n</qtxm>\n<empty/>\n<kpr>李四</kpr>\n"
+            "</group>\n<open>\n<x>1</x>\n</open>\n");
 }
 
 // ---- the cursor

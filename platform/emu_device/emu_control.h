@@ -53,7 +53,8 @@ ZVEMU_API int ZVEmu_FailNext(const char* function, int result, int status);
 // The next call of `function` succeeds with `text` as its answer (its buffer, or the result of
 // ZV_QueryInvo), without effect on the state.
 ZVEMU_API int ZVEmu_SetAnswer(const char* function, const char* text);
-// The calls made since the last clear, one function name per line ("ZV_OpenApp\n...").
+// The calls made since the last clear, one function name per line ("ZV_OpenApp\n..."); only the
+// most recent 8192 of them are kept.
 // The text stays valid until the next control call.
 ZVEMU_API const char* ZVEmu_Journal(void);
 ZVEMU_API void ZVEmu_ClearJournal(void);

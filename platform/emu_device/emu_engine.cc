@@ -46,6 +46,7 @@ int Engine::Refuse(uint16_t status) {
 
 void Engine::Reset(const DeviceState& state) {
   state_ = state;
+  IndexRecords();
   open_ = pin_ok_ = false;
   selected_ = 0;
   last_status_ = 0;

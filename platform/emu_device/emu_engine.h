@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "emu_state.h"
 
@@ -78,6 +79,8 @@ class Engine {
 
   // emu_invoices.cc
   InvoiceRecord* FindRecord(int type, const std::string& key);
+  void StoreRecord(const std::string& text);
+  void IndexRecords();
   int CheckInvoicingPeriod();
   int CheckNumberFree(const std::string& fpdm, const std::string& fphm);
   bool InSection(const std::string& fpdm, const std::string& fphm);
@@ -107,6 +110,9 @@ class Engine {
   KindTotals TotalsOf(const std::string& from, const std::string& to) const;
 
   DeviceState state_;
+  // Invoice type and fpdm + fphm of each stored record to its place in state_.records, so that
+  // issuing and signing cost the same however many invoices the device holds.
+  std::unordered_map<std::string, size_t> record_index_;
   bool open_ = false, pin_ok_ = false;
   int selected_ = 0;
   uint16_t last_status_ = 0;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "emu_control.h"
 #include "emu_engine.h"
@@ -27,13 +28,36 @@ struct Fault {
   int status;
 };
 
+// The names of the most recent calls, oldest first. A ring, so that a process that prepares or
+// serves many thousands of invoices keeps a journal of constant size; it holds far more calls
+// than any one test makes between two clears.
+class Journal {
+ public:
+  static constexpr size_t kCalls = 8192;
+
+  void Add(const char* name) {
+    if (names_.size() == kCalls) names_.pop_front();
+    names_.emplace_back(name);
+  }
+  void clear() { names_.clear(); }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& name : names_) text.append(name).push_back('\n');
+    return text;
+  }
+
+ private:
+  std::deque<std::string> names_;
+};
+
 // Everything the device library holds for the process; one lock serialises its callers.
 struct Library {
   std::mutex mutex;
   bool loaded = false;
   std::string state_path;
   Engine engine;
-  std::string journal, journal_copy;
+  Journal journal;
+  std::string journal_copy;
   std::map<std::string, std::deque<Fault>> faults;
   std::map<std::string, std::deque<std::string>> answers;
   std::set<char*> held;
@@ -164,7 +188,7 @@ R Locked(R fallback, F body) {
 int Call(const char* name, char* out, std::string* keep,
          const std::function<int(Engine&, std::string*)>& body, const std::string& detail = "") {
   return Locked(kInternalError, [&](Library& lib) {
-    lib.journal += std::string(name) + "\n";
+    lib.journal.Add(name);
     int result = 0;
     if (!detail.empty() && TakeFault(lib, detail.c_str(), &result)) return result;
     if (TakeFault(lib, name, &result)) return result;
@@ -172,7 +196,7 @@ int Call(const char* name, char* out, std::string* keep,
     bool answered = TakeAnswer(lib, name, &text);
     if (!answered) result = body(lib.engine, &text);
     if (result == 0 && out) result = WriteOut(lib.engine, out, text);
-    if (result == 0 && keep) *keep = text;
+    if (result == 0 && keep) *keep = std::move(text);
     return Finish(lib, result);
   });
 }
@@ -310,7 +334,7 @@ int ZV_QueryInvo(int mode, char* condition, int /*reserved*/, char** result) {
 
 int ZV_FreeMemory(char** result) {
   return zvemu::Locked(zvemu::kInternalError, [&](zvemu::Library& lib) {
-    lib.journal += "ZV_FreeMemory\n";
+    lib.journal.Add("ZV_FreeMemory");
     if (!result) return kNullArgument;
     // Only what this library handed out is freed; anything else is left to its owner.
     auto found = lib.held.find(*result);
@@ -429,7 +453,7 @@ int ZVEmu_SetAnswer(const char* function, const char* text) {
 
 const char* ZVEmu_Journal(void) {
   return zvemu::Locked<const char*>("", [](zvemu::Library& lib) {
-    lib.journal_copy = lib.journal;
+    lib.journal_copy = lib.journal.Text();
     return lib.journal_copy.c_str();
   });
 }

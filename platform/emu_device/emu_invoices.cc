@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "emu_engine.h"
 #include "emu_text.h"
@@ -44,6 +45,10 @@ enum Kind { kPositive = 0, kNegative = 1, kBlankVoided = 2, kPositiveVoided = 3,
 unsigned KindOf(const std::string& r) { return static_cast<unsigned>(HexValue(r, kStatusAt, 2) & 0x7F); }
 bool Uploaded(const std::string& r) { return (HexValue(r, kStatusAt, 2) & kUploadedBit) != 0; }
 std::string KeyOf(const std::string& r) { return Cut(r, kFpdmAt, kCodeDigits + kNumberDigits); }
+// The same key without a copy, for sorting many records.
+std::string_view KeyView(const std::string& r) {
+  return r.size() <= kFpdmAt ? std::string_view() : std::string_view(r).substr(kFpdmAt, kCodeDigits + kNumberDigits);
+}
 std::string KprqOf(const std::string& r) { return Cut(r, kKprqAt, 8); }
 
 void Put(std::string& text, size_t pos, const std::string& value) {
@@ -96,12 +101,25 @@ std::string PreviousMonth(const std::string& date) {
   return text;
 }
 
+std::string IndexKey(int type, const std::string& key) { return std::to_string(type) + ':' + key; }
+
 }  // namespace
 
+// The first record of a key wins, as a scan in storage order would find it.
+void Engine::IndexRecords() {
+  record_index_.clear();
+  for (size_t i = 0; i < state_.records.size(); ++i)
+    record_index_.emplace(IndexKey(state_.records[i].type, KeyOf(state_.records[i].text)), i);
+}
+
+void Engine::StoreRecord(const std::string& text) {
+  record_index_.emplace(IndexKey(selected_, KeyOf(text)), state_.records.size());
+  state_.records.push_back(InvoiceRecord{selected_, text, text.size()});
+}
+
 InvoiceRecord* Engine::FindRecord(int type, const std::string& key) {
-  for (auto& record : state_.records)
-    if (record.type == type && KeyOf(record.text) == key) return &record;
-  return nullptr;
+  const auto found = record_index_.find(IndexKey(type, key));
+  return found == record_index_.end() ? nullptr : &state_.records[found->second];
 }
 
 bool Engine::InSection(const std::string& fpdm, const std::string& fphm) {
@@ -193,7 +211,7 @@ int Engine::MakeoutInvo(bool negative, const std::string& framed, std::string* o
   std::string trailer = Trailer(stored);
   stored += trailer;
   Put(stored, kLengthAt, Hex((stored.size() - 14) / 2, 8));
-  state_.records.push_back(InvoiceRecord{selected_, stored, stored.size()});
+  StoreRecord(stored);
   *out = trailer + KeyOf(stored) + KprqOf(stored) + Cut(stored, kKpsjAt, 6);
   Changed();
   return 0;
@@ -238,7 +256,7 @@ int Engine::BlankoutInvo(const std::string& data) {
     if (amount != 0) return Refuse(kNotFound);
     if (int r = CheckNumberFree(fpdm, fphm)) return r;
     std::string blank = BlankPaperRecord(zfrq, zfr_hex, fpdm, fphm);
-    state_.records.push_back(InvoiceRecord{selected_, blank, blank.size()});
+    StoreRecord(blank);
   }
   Changed();
   return 0;
@@ -281,9 +299,12 @@ std::string Engine::RangeQuery(const std::string& condition, int* result) {
       found.push_back(&record);
   }
   std::stable_sort(found.begin(), found.end(), [](const InvoiceRecord* a, const InvoiceRecord* b) {
-    return KeyOf(a->text) < KeyOf(b->text);
+    return KeyView(a->text) < KeyView(b->text);
   });
+  size_t size = 0;
+  for (const auto* record : found) size += record->text.size();
   std::string text;
+  text.reserve(size);
   for (const auto* record : found) text += record->text;
   return text;
 }

@@ -311,7 +311,7 @@ void ZV_MxFunction::WriteOilBlock(RecordWriter& writer) {
   }
 }
 
-void ZV_MxFunction::AddGroupHead(XmlDocument& doc, const std::string& shownFpdm) {
+void ZV_MxFunction::AddGroupHead(XmlAppender& doc, const std::string& shownFpdm) {
   AddWithNumber(doc, "group", "xh", Xh);
   doc.EnterElement();
   AddText(doc, "fpdm", shownFpdm);
@@ -321,7 +321,7 @@ void ZV_MxFunction::AddGroupHead(XmlDocument& doc, const std::string& shownFpdm)
   AddText(doc, "ptxh", ptxh);
 }
 
-void ZV_MxFunction::AddGroupClosing(XmlDocument& doc) {
+void ZV_MxFunction::AddGroupClosing(XmlAppender& doc) {
   AddText(doc, "tzdbh", tzdbh);
   AddText(doc, "yfpdm", Number12To10(yfpdm));
   AddText(doc, "yfphm", yfphm);
@@ -332,9 +332,8 @@ void ZV_MxFunction::AddGroupClosing(XmlDocument& doc) {
   AddText(doc, "ykfsje", ykfsje);
 }
 
-int64_t ZV_MxFunction::FinishGroup(XmlDocument& doc, std::string& out) {
+int64_t ZV_MxFunction::FinishGroup(XmlAppender& doc) {
   doc.LeaveElement();
-  out += doc.GetDocumentText();
   return SetResult(0);
 }
 

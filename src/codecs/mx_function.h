@@ -201,11 +201,11 @@ class ZV_MxFunction {
   void WriteOilBlock(RecordWriter& writer);
   // The query group's opening, left open for the codec's own elements: group with xh, then
   // fpdm as the type shows it, fphm, fpzt, ptlx and ptxh.
-  void AddGroupHead(XmlDocument& doc, const std::string& shownFpdm);
+  void AddGroupHead(XmlAppender& doc, const std::string& shownFpdm);
   // The closing texts of the codecs with item tables: tzdbh through ykfsje.
-  void AddGroupClosing(XmlDocument& doc);
-  // Closes the group and appends it to out.
-  int64_t FinishGroup(XmlDocument& doc, std::string& out);
+  void AddGroupClosing(XmlAppender& doc);
+  // Closes the group, which the appender has written to its text as it went.
+  int64_t FinishGroup(XmlAppender& doc);
   // The reversed invoice of the signed text. An all-zero reversed code is no reversed invoice:
   // the stored record reads it as empty, and verification must rebuild the text signed at
   // issuing.
@@ -250,8 +250,8 @@ struct ItemElement {
 void ReadText(XmlDocument& doc, const char* name, std::string& field);
 void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const FieldElement* begin,
                const FieldElement* end);
-void AddText(XmlDocument& doc, const char* name, const std::string& text);
-void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value);
+void AddText(XmlAppender& doc, const char* name, const std::string& text);
+void AddWithNumber(XmlAppender& doc, const char* name, const char* attribute, int64_t value);
 // The lines that both the count and the list hold: the loops never index past the list.
 size_t LinesOf(int count, size_t listSize);
 

@@ -242,11 +242,11 @@ int64_t ZV_MxJdcfp::BuildSignData(std::string& out) {
 
 int64_t ZV_MxJdcfp::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
-  XmlDocument doc;
+  XmlAppender doc(out);
   AddGroupHead(doc, fpdm);
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
   for (const NamedField& e : kGroupElements) AddText(doc, e.name, this->*(e.field));
-  return FinishGroup(doc, out);
+  return FinishGroup(doc);
 }
 
 }  // namespace zv

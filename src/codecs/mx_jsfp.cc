@@ -62,13 +62,14 @@ constexpr size_t kEmptyTextsAfterFppy = 2;
 std::string ZV_MxFunction::*const kPlatformTexts[] = {&F::bmbbbh, &F::ptlx, &F::ptxh};
 constexpr size_t kEmptyTextsAfterPlatform = 8;
 
-void ReadGoodsTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
+// Without `keep` the lines' texts are stepped over, with the same checks, and the lines stay
+// empty: tax-rate totals need only their count.
+void ReadGoodsTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines, bool keep = true) {
   if (!ReadTableCount(reader, kGoodsLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     for (auto field : kRecordItemTexts) {
-      std::string text = reader.LengthText();
+      reader.LengthTextInto(keep ? &(line.*field) : nullptr);
       if (reader.Failed()) return;
-      line.*field = std::move(text);
     }
   }
 }
@@ -205,7 +206,7 @@ int64_t ZV_MxJsfp::ParseDeviceInvoice(const char* record) {
   return ReadWholeRecord(record, BodyForm());
 }
 
-int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader) {
+int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader, bool texts) {
   RecordHeaderSlots slots;
   if (int64_t code = ReadPartyHeader(reader, slots)) return code;
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
@@ -216,21 +217,18 @@ int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader) {
   jshj = std::move(total);
   if (slots.OilMarker != 0) SkipOilBlock(reader);
   for (auto field : kRecordTexts) {
-    std::string value = reader.LengthText();
+    reader.LengthTextInto(texts ? &(this->*field) : nullptr);
     if (reader.Failed()) return kMxRecordLength;
-    this->*field = std::move(value);
   }
-  std::string roll = reader.LengthText();
+  reader.LengthTextInto(texts ? &fppy : nullptr);
   if (reader.Failed()) return kMxRecordLength;
-  fppy = std::move(roll);
   SkipLengthTexts(reader, kEmptyTextsAfterFppy);
   for (auto field : kPlatformTexts) {
-    std::string value = reader.LengthText();
+    reader.LengthTextInto(texts ? &(this->*field) : nullptr);
     if (reader.Failed()) return kMxRecordLength;
-    this->*field = std::move(value);
   }
   SkipLengthTexts(reader, kEmptyTextsAfterPlatform);
-  ReadGoodsTable(reader, FyxmCount, Fyxm);
+  ReadGoodsTable(reader, FyxmCount, Fyxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);
   reader.Skip(2);  // the device's filler byte before skm
   std::string taxCode = reader.Digits(kTrailerChars - 2);
@@ -245,7 +243,9 @@ int64_t ZV_MxJsfp::CountTaxRates(const char* record) {
   ZV_MxJsfp scratch;
   PrepareScratch(scratch);
   RecordReader reader(record);
-  int64_t code = scratch.ReadRecordBody(reader);
+  // Only the other items (rates, amounts, taxes) and the kind are counted: the texts and the
+  // goods lines are stepped over.
+  int64_t code = scratch.ReadRecordBody(reader, false);
   if (!code) code = scratch.FinishRecord(reader, false);
   TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
@@ -286,7 +286,7 @@ int64_t ZV_MxJsfp::BuildSignData(std::string& out) {
 
 int64_t ZV_MxJsfp::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
-  XmlDocument doc;
+  XmlAppender doc(out);
   AddGroupHead(doc, Number12To10(fpdm));
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
   AddText(doc, "kprq", kprq);
@@ -325,7 +325,7 @@ int64_t ZV_MxJsfp::BuildGroupXml(std::string& out) {
 
   for (const FieldElement& e : kTotalElements) AddText(doc, e.name, this->*(e.field));
   AddGroupClosing(doc);
-  return FinishGroup(doc, out);
+  return FinishGroup(doc);
 }
 
 }  // namespace zv

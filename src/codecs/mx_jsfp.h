@@ -54,7 +54,8 @@ class ZV_MxJsfp final : public ZV_MxFunction {
   int64_t ReadGoodsList(XmlDocument& doc, bool oil);
 
   // The record from its start through skm (no end check); 0 or a reader code.
-  int64_t ReadRecordBody(RecordReader& reader);
+  // Without texts, the record's texts and goods lines are stepped over, not read.
+  int64_t ReadRecordBody(RecordReader& reader, bool texts = true);
   // The record from position 14 through the tax-rate lines; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
   RecordBodyForm BodyForm();

@@ -13,13 +13,12 @@ namespace zv {
 
 RecordReader::RecordReader(const char* text) : text_(text ? text : "") {}
 
+// strnlen reads no byte past the terminating zero, so the text is measured only as far as asked.
 size_t RecordReader::TextLengthUpTo(size_t most) {
-  while (!ended_ && measured_ < most) {
-    if (text_[measured_] == '\0') {
-      ended_ = true;
-    } else {
-      ++measured_;
-    }
+  if (!ended_ && measured_ < most) {
+    const size_t found = strnlen(text_ + measured_, most - measured_);
+    measured_ += found;
+    if (measured_ < most) ended_ = true;
   }
   return measured_ < most ? measured_ : most;
 }
@@ -76,6 +75,12 @@ void RecordReader::SkipLengthText() {
     return;
   }
   Skip(2 * static_cast<size_t>(bytes));
+}
+
+void RecordReader::LengthTextInto(std::string* text) {
+  if (text == nullptr) return SkipLengthText();
+  std::string value = LengthText();
+  if (!failed_) *text = std::move(value);
 }
 
 int32_t RecordReader::Hex(size_t count) {

@@ -34,6 +34,9 @@ class RecordReader {
   std::string FixedText(size_t bytes);  // HexToText of 2 x bytes characters
   std::string LengthText();             // one length byte N, then N bytes
   void SkipLengthText();
+  // A length-prefixed text into *text (left as it was when the read fails), or stepped over
+  // with the same checks when text is null.
+  void LengthTextInto(std::string* text);
   int32_t Hex(size_t count);            // strtol base 16 of count (at most 8) characters
   void Skip(size_t count);
 

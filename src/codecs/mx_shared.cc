@@ -88,13 +88,13 @@ void ReadTexts(XmlDocument& doc, ZV_MxFunction& codec, const FieldElement* begin
   for (const FieldElement* e = begin; e != end; ++e) ReadText(doc, e->name, codec.*(e->field));
 }
 
-void AddText(XmlDocument& doc, const char* name, const std::string& text) {
+void AddText(XmlAppender& doc, const char* name, const std::string& text) {
   doc.AddElement(name, text.c_str());
 }
 
-void AddWithNumber(XmlDocument& doc, const char* name, const char* attribute, int64_t value) {
+void AddWithNumber(XmlAppender& doc, const char* name, const char* attribute, int64_t value) {
   doc.AddElement(name);
-  doc.SetAttributeAt(doc.CurrentElement(), attribute, std::to_string(value).c_str());
+  doc.SetAttribute(attribute, std::to_string(value).c_str());
 }
 
 size_t LinesOf(int count, size_t listSize) {

@@ -98,14 +98,15 @@ void WriteItemTable(RecordWriter& writer, int count, const std::vector<InvoiceIt
 }
 
 // A goods or detail line: its line number (not kept), then the item texts.
-void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines) {
+// Without `keep` the lines' texts are stepped over, with the same checks, and the lines stay
+// empty: tax-rate totals need only their count.
+void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines, bool keep = true) {
   if (!ReadTableCount(reader, kItemLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     reader.SkipLengthText();  // the line number
     for (auto field : kRecordItemTexts) {
-      std::string text = reader.LengthText();
+      reader.LengthTextInto(keep ? &(line.*field) : nullptr);
       if (reader.Failed()) return;
-      line.*field = std::move(text);
     }
   }
 }
@@ -304,15 +305,17 @@ int64_t ZV_MxZzs::ParseDeviceInvoice(const char* record) {
   return ReadWholeRecord(record, BodyForm());
 }
 
-int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
+int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader, bool texts) {
   RecordHeaderSlots slots;
   if (int64_t code = ReadPartyHeader(reader, slots)) return code;
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
   if (slots.OilMarker != 0) SkipOilBlock(reader);
   for (const RecordText& text : kRecordTexts) {
-    if (text.role == TextRole::kEmpty || text.role == TextRole::kWriteOnly) {
+    const bool read = text.role != TextRole::kEmpty && text.role != TextRole::kWriteOnly;
+    if (!read || !texts) {
       reader.SkipLengthText();
+      if (read && reader.Failed()) return kMxRecordLength;
       continue;
     }
     std::string value = reader.LengthText();
@@ -321,8 +324,8 @@ int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader) {
     if (text.role == TextRole::kJshj && IsRedKind(KplxValue)) value.insert(0, "-");
     this->*(text.field) = std::move(value);
   }
-  ReadItemTable(reader, FyxmCount, Fyxm);
-  ReadItemTable(reader, QdxmCount, Qdxm);
+  ReadItemTable(reader, FyxmCount, Fyxm, texts);
+  ReadItemTable(reader, QdxmCount, Qdxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);
   std::string taxCode = reader.Digits(kSkmChars);
   if (reader.Failed()) return kMxRecordLength;
@@ -337,7 +340,9 @@ int64_t ZV_MxZzs::CountTaxRates(const char* record) {
   PrepareScratch(scratch);
   RecordReader reader(record);
   ZV_MxZzs& walker = scratch;
-  int64_t code = walker.ReadRecordBody(reader);
+  // Only the other items (rates, amounts, taxes) and the kind are counted: the texts and the
+  // item lines are stepped over.
+  int64_t code = walker.ReadRecordBody(reader, false);
   TakeRecordState(scratch);
   FyxmCount = scratch.FyxmCount;
   QdxmCount = scratch.QdxmCount;
@@ -383,7 +388,7 @@ int64_t ZV_MxZzs::BuildSignData(std::string& out) {
 
 namespace {
 
-void AddItemTable(XmlDocument& doc, const char* name, int count, std::vector<InvoiceItem>& lines) {
+void AddItemTable(XmlAppender& doc, const char* name, int count, std::vector<InvoiceItem>& lines) {
   AddWithNumber(doc, name, "count", count);
   if (count <= 0) return;
   if (lines.size() != static_cast<size_t>(count)) lines.resize(count);
@@ -397,7 +402,7 @@ void AddItemTable(XmlDocument& doc, const char* name, int count, std::vector<Inv
   doc.LeaveElement();
 }
 
-void AddOtherTable(XmlDocument& doc, int count, std::vector<OtherItem>& lines) {
+void AddOtherTable(XmlAppender& doc, int count, std::vector<OtherItem>& lines) {
   AddWithNumber(doc, "qtxm", "count", count);
   if (count <= 0) return;
   if (lines.size() != static_cast<size_t>(count)) lines.resize(count);
@@ -417,7 +422,7 @@ void AddOtherTable(XmlDocument& doc, int count, std::vector<OtherItem>& lines) {
 
 int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   if (Xh == 0) return SetResult(kMxNoSequence);
-  XmlDocument doc;
+  XmlAppender doc(out);
   AddGroupHead(doc, Number12To10(fpdm));
   AddText(doc, "tqm", tqm);
   AddText(doc, "scbz", std::to_string(StatusByte >> 7));
@@ -435,7 +440,7 @@ int64_t ZV_MxZzs::BuildGroupXml(std::string& out) {
   AddText(doc, "ssyf", ssyf);
   AddText(doc, "kpjh", kpjh);
   AddGroupClosing(doc);
-  return FinishGroup(doc, out);
+  return FinishGroup(doc);
 }
 
 }  // namespace zv

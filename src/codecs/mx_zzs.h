@@ -50,7 +50,8 @@ class ZV_MxZzs : public ZV_MxFunction {
                        bool refinedOil);
 
   // The record from its start through skm (no end check); 0 or a reader code.
-  int64_t ReadRecordBody(RecordReader& reader);
+  // Without texts, the record's texts and item lines are stepped over, not read.
+  int64_t ReadRecordBody(RecordReader& reader, bool texts = true);
   // The record from position 14 through the last item table; 0 or a writer code.
   int64_t WriteRecord(std::string& out);
   RecordBodyForm BodyForm();

@@ -107,6 +107,8 @@ class CZovoxx {
   // Copies the held result with its terminating zero (at most capacity bytes, always
   // terminated) and gives it back to the device library. Without a held result: nothing.
   bool FetchQueryResult(char* buffer, size_t capacity);
+  // The same into a text: the held result copied once, then given back. Without one: empty.
+  bool FetchQueryResult(std::string* text);
   // Gives a held query result back to the device library (a handler that read QueryResult
   // itself); nothing when none is held.
   void ReleaseQueryResult();

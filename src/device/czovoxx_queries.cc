@@ -108,6 +108,16 @@ bool CZovoxx::FetchQueryResult(char* buffer, size_t capacity) {
   return true;
 }
 
+bool CZovoxx::FetchQueryResult(std::string* text) {
+  if (QueryResult == nullptr) {
+    text->clear();
+    return true;
+  }
+  text->assign(QueryResult);
+  ReleaseQueryResult();
+  return true;
+}
+
 bool CZovoxx::QueryUploadedList(int mode, UploadedInvoList* out) {
   const int result = RunQuery(mode, "");
   if (result != 0) {

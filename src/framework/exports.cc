@@ -34,15 +34,16 @@ void LogCallStart() {
   }
 }
 
-std::string ServeFailureEnvelope() {
+char* ServeFailureEnvelope() {
   try {
-    return zv::MakeErrorResponse(zv::kMalformedRequest, zv::kInternalFailureMsg);
+    return strdup(zv::MakeErrorResponse(zv::kMalformedRequest, zv::kInternalFailureMsg).c_str());
   } catch (...) {
   }
-  return std::string();
+  return nullptr;
 }
 
-std::string ServeOrAnswerFailure(const char* request) {
+// The answer is already in the caller's heap: it is handed over as it is, never copied again.
+char* ServeOrAnswerFailure(const char* request) {
   try {
     return zv::ServeRequest(request);
   } catch (...) {
@@ -61,13 +62,11 @@ extern "C" ZV_EXPORT void ZV_CALL ZV_OperateDisk(const char* request, char** out
     const char* text = request ? request : "";
     std::lock_guard<std::mutex> lock(RequestMutex());
     zv::LogRequestReceived("OptD-InputInfo", text);
-    const std::string response = ServeOrAnswerFailure(text);
-    *out = response.empty() ? nullptr : strdup(response.c_str());
+    *out = ServeOrAnswerFailure(text);
     zv::LogScrambled("OptD-OutputInfo", *out ? *out : "");
   } catch (...) {
     // Only the lock itself can get here; the caller still gets an answer when one can be made.
-    const std::string envelope = *out ? std::string() : ServeFailureEnvelope();
-    if (!envelope.empty()) *out = strdup(envelope.c_str());
+    if (*out == nullptr) *out = ServeFailureEnvelope();
   }
 }
 

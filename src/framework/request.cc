@@ -42,17 +42,15 @@ ZV_Function* CreateFunctionFromXml(const char* xml) {
   return handler;
 }
 
-std::string ServeRequest(const char* request) {
+char* ServeRequest(const char* request) {
   std::string xml;
-  if (DecodeRequest(request, &xml) != 0) return MakeErrorResponse(kEmptyRequest, kEmptyRequestMsg);
+  if (DecodeRequest(request, &xml) != 0) return strdup(MakeErrorResponse(kEmptyRequest, kEmptyRequestMsg).c_str());
   LogScrambled("OptD-InputInfo-De", xml.c_str());
 
   std::unique_ptr<ZV_Function> handler(CreateFunctionFromXml(xml.c_str()));
-  if (!handler) return MakeErrorResponse(kMalformedRequest, kMalformedRequestMsg);
+  if (!handler) return strdup(MakeErrorResponse(kMalformedRequest, kMalformedRequestMsg).c_str());
   if (handler->Validate() == 0) handler->Execute();
-  std::string response;
-  handler->BuildOutput(response);
-  return response;
+  return handler->BuildOutputOnHeap();
 }
 
 }  // namespace zv

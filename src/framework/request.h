@@ -11,7 +11,8 @@ class ZV_Function;
 int DecodeRequest(const char* request, std::string* xml);
 // Parses the request XML and creates the handler of its business code, which reads its input.
 ZV_Function* CreateFunctionFromXml(const char* xml);
-// Serves one request text and returns the response text.
-std::string ServeRequest(const char* request);
+// Serves one request text and returns the response text in one block of the C heap, which the
+// caller frees; null when the block cannot be had.
+char* ServeRequest(const char* request);
 
 }  // namespace zv

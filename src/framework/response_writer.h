@@ -21,11 +21,29 @@ class ResponseWriter {
   // Adds returncode and returnmsg.
   void AddOutcome(int64_t errorCode, const std::string& errorMsg);
   std::string Text() const { return doc_.GetDocumentText(); }
+  // The document text in the C heap, for the caller (XmlDocument::GetDocumentTextOnHeap).
+  char* TextOnHeap() const { return doc_.GetDocumentTextOnHeap(); }
   // Adds returncode and returnmsg and returns the whole document text.
   std::string Finish(int64_t errorCode, const std::string& errorMsg);
 
  private:
   XmlDocument doc_;
 };
+
+// A response whose fields `write` adds, as text and as the caller's heap block: handlers with
+// large answers serve both from one writing step.
+template <typename Write>
+std::string ResponseText(const char* businessCode, Write write) {
+  ResponseWriter out(businessCode);
+  write(out);
+  return out.Text();
+}
+
+template <typename Write>
+char* ResponseOnHeap(const char* businessCode, Write write) {
+  ResponseWriter out(businessCode);
+  write(out);
+  return out.TextOnHeap();
+}
 
 }  // namespace zv

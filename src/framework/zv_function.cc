@@ -43,6 +43,12 @@ int64_t ZV_Function::OpenAndCheckPin(const char* pin, bool openOnly) {
   return 0;
 }
 
+char* ZV_Function::BuildOutputOnHeap() {
+  std::string response;
+  BuildOutput(response);
+  return strdup(response.c_str());
+}
+
 int64_t ZV_Function::CompareDeviceNumber(const std::string& sksbbh) {
   return sksbbh == Device.sksbbh ? 0 : SetParamError(kParamBase + 0x06);
 }

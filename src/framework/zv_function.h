@@ -22,6 +22,10 @@ class ZV_Function {
   virtual int64_t Validate() = 0;
   virtual int64_t Execute() = 0;
   virtual void BuildOutput(std::string& response) = 0;
+  // The response in one NUL-terminated block of the C heap, which the caller frees; null when it
+  // cannot be had. A copy of BuildOutput's text, unless the handler's answers run to megabytes
+  // and it writes its document there directly.
+  virtual char* BuildOutputOnHeap();
 
   // The shared first step of the device work: open the application and, unless openOnly, read
   // the clock, check the PIN and read the taxpayer data. Stops at the first failure, whose code

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <utility>
 
 #include "codecs/mx_registry.h"
 #include "device/device_api.h"
@@ -86,16 +86,17 @@ int64_t ZV_Fpcx::BuildCondition(int* mode, std::string* condition) {
   return 0;
 }
 
-// The device's answer copied out; its own copy goes back to it on every path.
+// The device's answer copied out once; its own copy goes back to it on every path.
 int64_t ZV_Fpcx::FetchResult(int mode, const std::string& condition, std::string* text) {
   if (!Device.QueryInvoText(mode, condition, &ResultLength)) return CopyDeviceError();
-  std::vector<char> buffer(static_cast<size_t>(ResultLength > 0 ? ResultLength : 0) + 1, '\0');
-  Device.FetchQueryResult(buffer.data(), buffer.size());
-  text->assign(buffer.data());
+  Device.FetchQueryResult(text);
   return 0;
 }
 
-// One codec per record; the next record starts where the codec stopped reading.
+// A codec of its own for each record: a codec reused keeps the texts of the record before in
+// the fields a shorter record (blank paper) does not carry, and they would show in its group.
+// The next record starts where the codec stopped reading; each group is written straight after
+// the one before.
 int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     std::unique_ptr<ZV_MxFunction> codec(CreateMxFunction(fplxdm.c_str()));
@@ -104,7 +105,7 @@ int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
     codec->NumberDigits = Device.NumberDigits;
     if (codec->ParseDeviceInvoice(text.c_str() + at) != 0) return CopyCodecError(*codec);
     codec->Xh = RecordCount + 1;
-    if (codec->BuildGroupXml(ResultText) != 0) return CopyCodecError(*codec);
+    if (codec->BuildGroupXml(GroupTexts.Block()) != 0) return CopyCodecError(*codec);
     ++RecordCount;  // its group is in the list
     if (codec->RecordLength <= 0) break;  // a codec that read nothing would never move on
     at += static_cast<size_t>(codec->RecordLength);
@@ -121,7 +122,7 @@ int64_t ZV_Fpcx::Execute() {
   std::string condition, text;
   if (BuildCondition(&mode, &condition) != 0 || FetchResult(mode, condition, &text) != 0) return ErrorCode;
   if (CxlxValue == 1) {
-    ResultText = text;
+    ResultText = std::move(text);
     DeviceLibrary().CloseApp();
     return 0;
   }
@@ -144,7 +145,14 @@ int64_t ZV_Fpcx::Execute() {
 }
 
 void ZV_Fpcx::BuildOutput(std::string& response) {
-  ResponseWriter out("FPCX");
+  response = ResponseText("FPCX", [this](ResponseWriter& out) { WriteOutput(out); });
+}
+
+char* ZV_Fpcx::BuildOutputOnHeap() {
+  return ResponseOnHeap("FPCX", [this](ResponseWriter& out) { WriteOutput(out); });
+}
+
+void ZV_Fpcx::WriteOutput(ResponseWriter& out) {
   out.Add("fplxdm", fplxdm);
   if (CxlxValue == 1) out.Add("fpmx", ResultText);
   out.AddOutcome(ErrorCode, ErrorMsg);
@@ -154,10 +162,10 @@ void ZV_Fpcx::BuildOutput(std::string& response) {
     doc.AddElement("fpxx");
     doc.SetAttributeAt(doc.CurrentElement(), "count", std::to_string(RecordCount).c_str());
     doc.EnterElement();
-    doc.AddXmlFragment(ResultText.c_str());
+    // The groups stay in their blocks; the document writes them from there.
+    doc.AddXmlFragmentInPlace(GroupTexts);
     doc.LeaveElement();
   }
-  response = out.Text();
 }
 
 }  // namespace zv

@@ -1,7 +1,11 @@
 // FPCX: invoices of one type read from the device by number range, by date range or as not
 // yet uploaded; answered as the device's raw text or decoded into one group per invoice.
 #pragma once
+#include <string>
+
+#include "framework/response_writer.h"
 #include "framework/zv_function.h"
+#include "util/xml_document.h"
 
 namespace zv {
 
@@ -12,6 +16,7 @@ class ZV_Fpcx : public ZV_Function {
   int64_t Validate() override;
   int64_t Execute() override;
   void BuildOutput(std::string& response) override;
+  char* BuildOutputOnHeap() override;
 
   std::string nsrsbh, sksbkl, sksbbh, fplxdm;
   std::string cxfs;  // 0 number range, 1 date range, 2 not uploaded
@@ -21,9 +26,11 @@ class ZV_Fpcx : public ZV_Function {
   int CxlxValue = 0;
   int RecordCount = 0;
   int ResultLength = 0;
-  std::string ResultText;  // the raw text (fpmx) or the accumulated groups (fpxx)
+  std::string ResultText;  // the raw text (fpmx)
+  XmlFragmentBlocks GroupTexts;  // the groups of fpxx
 
  private:
+  void WriteOutput(ResponseWriter& out);
   int64_t BuildCondition(int* mode, std::string* condition);
   int64_t NumberRangeCondition(std::string* condition);
   int64_t FetchResult(int mode, const std::string& condition, std::string* text);

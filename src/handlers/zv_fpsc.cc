@@ -1,7 +1,7 @@
 #include "handlers/zv_fpsc.h"
 
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
@@ -27,16 +27,14 @@ int64_t ZV_Fpsc::Validate() {
   return 0;
 }
 
-// The query of the operation type: its answer copied out and the device's copy released.
+// The query of the operation type: its answer copied out once and the device's copy released.
 int64_t ZV_Fpsc::ReadAnswer(std::string* answer) {
   static constexpr int kModes[] = {0x21, 51, 52};
   char condition[16] = "";
   if (CzlxValue == 0) std::snprintf(condition, sizeof condition, "%08x", static_cast<unsigned>(CrtAtoi(fpzs.c_str())));
   int length = 0;
   if (!Device.QueryInvoText(kModes[CzlxValue], condition, &length)) return CopyDeviceError();
-  std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  Device.FetchQueryResult(buffer.data(), buffer.size());
-  answer->assign(buffer.data());
+  Device.FetchQueryResult(answer);
   return 0;
 }
 
@@ -53,8 +51,9 @@ int64_t ZV_Fpsc::Execute() {
       Device.SetOperationError(kOpQueryText);
       return CopyDeviceError();
     }
-    fpmx = answer.substr(0, answer.size() - trailer);
     wsclsh = answer.substr(answer.size() - trailer);
+    answer.resize(answer.size() - trailer);
+    fpmx = std::move(answer);
   } else {
     CountAnswer = HexToDecText(answer.c_str(), 8);
   }
@@ -63,14 +62,21 @@ int64_t ZV_Fpsc::Execute() {
 }
 
 void ZV_Fpsc::BuildOutput(std::string& response) {
-  ResponseWriter out("FPSC");
+  response = ResponseText("FPSC", [this](ResponseWriter& out) { WriteOutput(out); });
+}
+
+char* ZV_Fpsc::BuildOutputOnHeap() {
+  return ResponseOnHeap("FPSC", [this](ResponseWriter& out) { WriteOutput(out); });
+}
+
+void ZV_Fpsc::WriteOutput(ResponseWriter& out) {
   if (ErrorCode == 0 && CzlxValue == 0) {
     out.Add("fpmx", fpmx);
     out.Add("wsclsh", wsclsh);
   } else if (ErrorCode == 0) {
     out.Add("fpzs", CountAnswer);
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
+  out.AddOutcome(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 // FPSC: the invoices awaiting upload as the device's raw text, or only their count.
 #pragma once
+#include "framework/response_writer.h"
 #include "framework/zv_function.h"
 
 namespace zv {
@@ -11,6 +12,7 @@ class ZV_Fpsc : public ZV_Function {
   int64_t Validate() override;
   int64_t Execute() override;
   void BuildOutput(std::string& response) override;
+  char* BuildOutputOnHeap() override;
 
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
   std::string fpzs;  // the number of invoices to read
@@ -21,6 +23,7 @@ class ZV_Fpsc : public ZV_Function {
   std::string wsclsh;
 
  private:
+  void WriteOutput(ResponseWriter& out);
   int64_t ReadAnswer(std::string* answer);
 };
 

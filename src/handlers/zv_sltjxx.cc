@@ -81,9 +81,9 @@ int64_t ZV_Sltjxx::Execute() {
     return ErrorCode;
   int length = 0;
   if (!Device.QueryInvoText(1, MonthDateRange(tjyf), &length)) return CopyDeviceError();
-  std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  Device.FetchQueryResult(buffer.data(), buffer.size());
-  if (TotalRecords(buffer.data()) != 0) return ErrorCode;
+  std::string text;
+  Device.FetchQueryResult(&text);
+  if (TotalRecords(text) != 0) return ErrorCode;
   DeviceLibrary().CloseApp();
   return 0;
 }

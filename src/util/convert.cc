@@ -40,9 +40,7 @@ unsigned Nibble(char c) { return kNibbles.value[static_cast<unsigned char>(c)]; 
 // The number of characters of text available to a reader asked for count of them.
 size_t BoundedLength(const char* text, int count) {
   if (text == nullptr || count <= 0) return 0;
-  size_t length = 0;
-  while (length < static_cast<size_t>(count) && text[length] != '\0') ++length;
-  return length;
+  return strnlen(text, static_cast<size_t>(count));
 }
 
 size_t TextLength(const char* text) { return text == nullptr ? 0 : std::strlen(text); }
@@ -196,13 +194,14 @@ std::string HexToDecText(const char* hex, int count) {
 
 std::string HexToText(const char* hex, int count) {
   const size_t length = BoundedLength(hex, count);
-  std::string text;
-  text.reserve(length / 2);
+  std::string text(length / 2, '\0');
+  size_t kept = 0;
   for (size_t pos = 0; pos + 1 < length; pos += 2) {
     const char byte = static_cast<char>(Nibble(hex[pos]) << 4 | Nibble(hex[pos + 1]));
     if (byte == '\0') break;  // fixed-width names end at their first zero byte
-    text.push_back(byte);
+    text[kept++] = byte;
   }
+  text.resize(kept);
   // Only plain spaces pad a name in front; the tail may carry any white space.
   text.erase(0, text.find_first_not_of(' '));
   TrimRight(text);

@@ -3,7 +3,9 @@
 // document of n added elements costs O(n) to build; its text is joined only when asked for.
 #include "util/xml_document.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,7 +23,8 @@ constexpr int kDocumentNode = 0;  // the node whose children are the top-level n
 constexpr size_t kEndTagSearchLevels = 64;  // how far up a mismatched end tag looks for its element
 
 enum class NodeKind : uint8_t {
-  kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration
+  kDocument, kElement, kText, kCData, kComment, kInstruction, kDeclaration,
+  kFragment  // elements the caller keeps (AddXmlFragmentInPlace): text.offset indexes `fragments`
 };
 
 // Offsets are 32 bits: nodes stay small, which is what keeps parsing and building fast; the
@@ -99,10 +102,16 @@ class NodePool {
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Bytes that end an element name in a tag.
-bool EndsName(char c) {
-  return IsWhite(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
-}
+// Bytes that end an element name in a tag, as a table: names are scanned byte by byte.
+struct NameEnds {
+  bool ends[256] = {};
+  constexpr NameEnds() {
+    for (unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '<', '=', '"', '\''}) ends[c] = true;
+  }
+};
+constexpr NameEnds kNameEnds;
+
+bool EndsName(char c) { return kNameEnds.ends[static_cast<unsigned char>(c)]; }
 
 bool StartsName(char c) { return !EndsName(c) && c != '!' && c != '?'; }
 
@@ -193,6 +202,7 @@ std::string_view AttributeValue(std::string_view tag, const AttributePlace& plac
 struct XmlDocument::Impl {
   std::string store;
   NodePool nodes;
+  std::vector<std::string_view> fragments;  // kept by the caller, written by Text() in place
   int parent = kDocumentNode;
   int current = kNone;
   int child = kNone;  // remembered by LeaveElement for the next EnterElement
@@ -200,6 +210,8 @@ struct XmlDocument::Impl {
   struct ParseResult {
     bool clean = true;  // nothing malformed met
     int topElements = 0;
+    size_t firstBegin = 0;  // the start of the first top-level element
+    size_t lastEnd = 0;     // the end of the last top-level element
   };
   class Parser;
 
@@ -214,16 +226,13 @@ struct XmlDocument::Impl {
 
   void Reset() {
     nodes.clear();
+    fragments.clear();
     Node document;
     document.kind = NodeKind::kDocument;
     nodes.push_back(document);
     parent = kDocumentNode;
     current = kNone;
     child = kNone;
-  }
-
-  void Put(std::string* out, Span span) const {
-    out->append(store.data() + span.offset, span.size);
   }
 
   std::string_view View(Span span) const {
@@ -368,15 +377,22 @@ struct XmlDocument::Impl {
   }
 
   ParseResult Parse(size_t begin, size_t end, int container);
+  template <typename Write>
+  void WriteText(Write write) const;  // the document's text, piece by piece
+  size_t TextSize() const;
   std::string Text() const;
+  bool InsertFragment(int first, int last, bool singleElement);
 };
 
 // Reads store[begin, end) into nodes under container. Malformed pieces are kept as text, so the
-// document's bytes never change; they only make the result unclean.
+// document's bytes never change; they only make the result unclean. Without a document it only
+// checks a text: the same result, and no node made.
 class XmlDocument::Impl::Parser {
  public:
   Parser(Impl& doc, size_t begin, size_t end, int container)
-      : doc_(doc), s_(doc.store.data()), pos_(begin), end_(end), container_(container) {}
+      : doc_(&doc), s_(doc.store.data()), pos_(begin), end_(end), container_(container) {}
+  explicit Parser(std::string_view text)
+      : doc_(nullptr), s_(text.data()), pos_(0), end_(text.size()), container_(kNone) {}
 
   ParseResult Run() {
     while (pos_ < end_) {
@@ -391,20 +407,33 @@ class XmlDocument::Impl::Parser {
   }
 
  private:
-  int Container() const { return open_.empty() ? container_ : open_.back(); }
+  // An element whose end tag is still ahead: its node (none when only checking) and its name.
+  struct OpenElement {
+    int node;
+    size_t nameBegin;
+    size_t nameSize;
+  };
+
+  int Container() const { return open_.empty() ? container_ : open_.back().node; }
 
   void AddText(size_t begin, size_t end, NodeKind kind = NodeKind::kText) {
     if (begin == end) return;
-    const int node = doc_.NewNode(kind, Span{begin, end - begin});
-    doc_.AppendChild(Container(), node);
+    if (doc_ != nullptr) doc_->AppendChild(Container(), doc_->NewNode(kind, Span{begin, end - begin}));
     if (open_.empty() && kind == NodeKind::kText) {
       const std::string_view text(s_ + begin, end - begin);
       if (SkipWhite(text, 0) != text.size()) result_.clean = false;  // text outside the element
     }
   }
 
+  // Most text between tags is a byte or two (the LF after an element): those are looked at
+  // directly, longer text is searched.
   size_t NextLess(size_t from) const {
-    const void* less = std::memchr(s_ + from, '<', end_ - from);
+    const size_t near = std::min(end_, from + 8);
+    for (size_t i = from; i < near; ++i) {
+      if (s_[i] == '<') return i;
+    }
+    if (near == end_) return end_;
+    const void* less = std::memchr(s_ + near, '<', end_ - near);
     return less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
   }
 
@@ -511,18 +540,43 @@ class XmlDocument::Impl::Parser {
 
   void AddElement(size_t nameBegin, size_t nameEnd, size_t close) {
     const bool selfClosing = close > nameEnd && s_[close - 1] == '/';
+    const int node = doc_ == nullptr ? kNone : AddElementNode(nameBegin, nameEnd, close, selfClosing);
+    if (open_.empty()) {
+      if (result_.topElements++ == 0) result_.firstBegin = pos_;
+      if (selfClosing) result_.lastEnd = close + 1;
+    }
+    if (!selfClosing) {
+      // Filled in place: a whole element built on the stack first stalls its copy.
+      OpenElement& open = open_.emplace_back();
+      open.node = node;
+      open.nameBegin = nameBegin;
+      open.nameSize = nameEnd - nameBegin;
+    }
+    pos_ = close + 1;
+  }
+
+  int AddElementNode(size_t nameBegin, size_t nameEnd, size_t close, bool selfClosing) {
     size_t tailBegin = selfClosing ? close - 1 : close;
     while (tailBegin > nameEnd && IsWhite(s_[tailBegin - 1])) --tailBegin;
-    const int node = doc_.NewNode(NodeKind::kElement, Span{pos_, tailBegin - pos_});
-    Node& element = doc_.nodes[node];
+    const int node = doc_->NewNode(NodeKind::kElement, Span{pos_, tailBegin - pos_});
+    Node& element = doc_->nodes[node];
     element.kind = NodeKind::kElement;
     element.selfClosing = selfClosing;
     element.tail = Span{tailBegin, close + 1 - tailBegin};
     element.nameSize = static_cast<uint32_t>(nameEnd - nameBegin);
-    doc_.AppendChild(Container(), node);
-    if (open_.empty()) ++result_.topElements;
-    if (!selfClosing) open_.push_back(node);
-    pos_ = close + 1;
+    doc_->AppendChild(Container(), node);
+    return node;
+  }
+
+  // Whether the element open at depth has this name; byte by byte, since names are short.
+  bool OpenNameIs(size_t depth, std::string_view name) const {
+    const OpenElement& open = open_[depth];
+    if (open.nameSize != name.size()) return false;
+    const char* own = s_ + open.nameBegin;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (own[i] != name[i]) return false;
+    }
+    return true;
   }
 
   bool ReadEndTag() {
@@ -537,26 +591,27 @@ class XmlDocument::Impl::Parser {
     // linear time; an end tag that closes nothing near is taken as text.
     size_t depth = open_.size();
     const size_t lowest = depth > kEndTagSearchLevels ? depth - kEndTagSearchLevels : 0;
-    while (depth > lowest && doc_.Name(open_[depth - 1]) != name) --depth;
+    while (depth > lowest && !OpenNameIs(depth - 1, name)) --depth;
     if (depth == lowest) {
       result_.clean = false;
       AddText(pos_, stop);
     } else {
       // Elements left open inside the one closed here have no end tag of their own.
       if (depth != open_.size()) result_.clean = false;
-      doc_.nodes[open_[depth - 1]].end = Span{pos_, stop - pos_};
+      if (doc_ != nullptr) doc_->nodes[open_[depth - 1].node].end = Span{pos_, stop - pos_};
       open_.resize(depth - 1);
+      if (open_.empty()) result_.lastEnd = stop;
     }
     pos_ = stop;
     return true;
   }
 
-  Impl& doc_;
+  Impl* doc_;
   const char* s_;
   size_t pos_;
   size_t end_;
   int container_;
-  std::vector<int> open_;  // elements whose end tag is still ahead
+  std::vector<OpenElement> open_;
   ParseResult result_;
 };
 
@@ -564,30 +619,51 @@ XmlDocument::Impl::ParseResult XmlDocument::Impl::Parse(size_t begin, size_t end
   return Parser(*this, begin, end, container).Run();
 }
 
-std::string XmlDocument::Impl::Text() const {
-  std::string out;
-  out.reserve(store.size());
+template <typename Write>
+void XmlDocument::Impl::WriteText(Write write) const {
   int node = nodes[kDocumentNode].firstChild;
   while (node != kNone) {
     const Node& n = nodes[node];
-    Put(&out, n.text);
+    write(n.kind == NodeKind::kFragment ? fragments[n.text.offset] : View(n.text));
     if (n.kind == NodeKind::kElement) {
-      Put(&out, n.tail);
+      write(View(n.tail));
       if (n.firstChild != kNone) {
         node = n.firstChild;
         continue;
       }
-      Put(&out, n.end);
+      write(View(n.end));
     }
     // Up to the nearest ancestor with a next sibling, closing the elements passed.
     while (node != kNone && nodes[node].next == kNone) {
       node = nodes[node].parent;
-      if (node == kDocumentNode) return out;
-      Put(&out, nodes[node].end);
+      if (node == kDocumentNode) return;
+      write(View(nodes[node].end));
     }
     node = nodes[node].next;
   }
+}
+
+size_t XmlDocument::Impl::TextSize() const {
+  size_t size = 0;
+  WriteText([&size](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+std::string XmlDocument::Impl::Text() const {
+  std::string out;
+  out.reserve(TextSize());
+  WriteText([&out](std::string_view piece) { out.append(piece); });
   return out;
+}
+
+bool XmlDocument::Impl::InsertFragment(int first, int last, bool singleElement) {
+  const int lf = NewNode(NodeKind::kText, Append("\n"));
+  nodes[last].next = lf;
+  nodes[lf].next = kNone;
+  Insert(first, lf, true);
+  current = first;
+  child = kNone;
+  return singleElement;
 }
 
 XmlDocument::XmlDocument() : impl_(new Impl) {}
@@ -621,7 +697,7 @@ bool XmlDocument::FindNextElement(const char* name) {
 
 bool XmlDocument::EnterElement() {
   Impl& d = *impl_;
-  if (d.current == kNone) return false;
+  if (!d.IsElement(d.current)) return false;  // none, or a fragment kept in place
   d.parent = d.current;
   d.current = (d.child != kNone && d.nodes[d.child].parent == d.parent) ? d.child : kNone;
   d.child = kNone;
@@ -639,7 +715,7 @@ bool XmlDocument::LeaveElement() {
 
 std::string XmlDocument::GetAttribute(const char* name) const {
   const Impl& d = *impl_;
-  if (name == nullptr || d.current == kNone) return {};
+  if (name == nullptr || !d.IsElement(d.current)) return {};
   const std::string_view tag = d.View(d.nodes[d.current].text);
   AttributePlace place;
   if (!FindAttribute(tag, d.nodes[d.current].nameSize, name, &place)) return {};
@@ -651,7 +727,7 @@ std::string XmlDocument::GetAttribute(const char* name) const {
 
 std::string XmlDocument::GetElementText() const {
   const Impl& d = *impl_;
-  if (d.current == kNone) return {};
+  if (!d.IsElement(d.current)) return {};
   const Node& element = d.nodes[d.current];
   std::string out;
   if (element.textInTail) {
@@ -663,6 +739,7 @@ std::string XmlDocument::GetElementText() const {
     const std::string_view text = d.View(node.text);
     switch (node.kind) {
       case NodeKind::kElement:
+      case NodeKind::kFragment:
         return {};
       case NodeKind::kText:
         xml::AppendDecoded(text.data(), text.size(), &out);
@@ -782,15 +859,173 @@ bool XmlDocument::AddXmlFragment(const char* text) {
   while (d.nodes[first].kind != NodeKind::kElement) first = d.nodes[first].next;
   int last = d.nodes[container].lastChild;
   while (d.nodes[last].kind != NodeKind::kElement) last = d.nodes[last].prev;
-  const int lf = d.NewNode(NodeKind::kText, d.Append("\n"));
-  d.nodes[last].next = lf;
-  d.nodes[lf].next = kNone;
-  d.Insert(first, lf, true);
-  d.current = first;
-  d.child = kNone;
-  return result.topElements == 1;
+  return d.InsertFragment(first, last, result.topElements == 1);
+}
+
+XmlDocument::FragmentCheck XmlDocument::CheckFragment(std::string_view text) {
+  const Impl::ParseResult result = Impl::Parser(text).Run();
+  FragmentCheck check;
+  check.clean = result.clean;
+  check.topElements = result.topElements;
+  check.firstBegin = result.firstBegin;
+  check.lastEnd = result.lastEnd;
+  check.hasNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+  return check;
+}
+
+bool XmlDocument::AddXmlFragmentInPlace(std::string_view text) {
+  return AddXmlFragmentInPlace(std::vector<std::string_view>{text}, {CheckFragment(text)});
+}
+
+bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string>& pieces) {
+  std::vector<FragmentCheck> checks;
+  for (const std::string& piece : pieces) checks.push_back(CheckFragment(piece));
+  return AddXmlFragmentInPlace(std::vector<std::string_view>(pieces.begin(), pieces.end()), checks);
+}
+
+bool XmlDocument::AddXmlFragmentInPlace(XmlFragmentBlocks& blocks) {
+  blocks.CheckWritten();
+  return AddXmlFragmentInPlace(std::vector<std::string_view>(blocks.blocks_.begin(), blocks.blocks_.end()),
+                               blocks.checks_);
+}
+
+// Pieces of whole elements parse alike apart and joined: the parser starts every piece with no
+// element open, as it would at that point of the joined text. So their results add up, and the
+// stretch runs from the first element of the first piece that has one to the end of the last
+// element of the last such piece.
+bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces,
+                                        const std::vector<FragmentCheck>& checks) {
+  Impl& d = *impl_;
+  size_t total = 0;
+  int topElements = 0;
+  bool whole = true;  // every piece clean and without NUL (which would end the joined text)
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    total += pieces[i].size();
+    whole = whole && checks[i].clean && !checks[i].hasNul;
+    topElements += checks[i].topElements;
+  }
+  if (!whole || topElements == 0) {
+    std::string joined;
+    for (std::string_view piece : pieces) joined.append(piece);
+    return AddXmlFragment(joined.c_str());
+  }
+  if (total > kMaxStore / 2 || !d.Fits(1)) return false;
+  size_t first = 0, last = pieces.size() - 1;
+  while (checks[first].topElements == 0) ++first;
+  while (checks[last].topElements == 0) --last;
+  int head = kNone, tail = kNone;
+  for (size_t i = first; i <= last; ++i) {
+    const size_t begin = i == first ? checks[i].firstBegin : 0;
+    const size_t end = i == last ? checks[i].lastEnd : pieces[i].size();
+    const int node = d.NewNode(NodeKind::kFragment, Span{d.fragments.size(), 0});
+    d.fragments.push_back(pieces[i].substr(begin, end - begin));
+    if (tail == kNone) {
+      head = node;
+    } else {
+      d.nodes[tail].next = node;
+    }
+    tail = node;
+  }
+  const bool single = d.InsertFragment(head, tail, topElements == 1);
+  d.current = tail;  // the pieces are one unit: what is added next goes after all of them
+  return single;
+}
+
+XmlFragmentBlocks::XmlFragmentBlocks(size_t blockBytes) : blockBytes_(blockBytes) {}
+
+std::string& XmlFragmentBlocks::Block() {
+  if (blocks_.empty() || blocks_.back().size() >= blockBytes_ - blockBytes_ / 8) {
+    CheckWritten();
+    blocks_.emplace_back();
+    if (blocks_.size() > 1) blocks_.back().reserve(blockBytes_);
+  }
+  return blocks_.back();
+}
+
+// Checks every block not yet checked; only the last can be open, and it is checked once no more
+// is written to it.
+void XmlFragmentBlocks::CheckWritten() {
+  while (checks_.size() < blocks_.size()) checks_.push_back(XmlDocument::CheckFragment(blocks_[checks_.size()]));
 }
 
 std::string XmlDocument::GetDocumentText() const { return impl_->Text(); }
+
+char* XmlDocument::GetDocumentTextOnHeap() const {
+  const size_t size = impl_->TextSize();
+  char* text = static_cast<char*>(std::malloc(size + 1));
+  if (text == nullptr) return nullptr;
+  char* at = text;
+  impl_->WriteText([&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  });
+  *at = '\0';
+  return text;
+}
+
+XmlAppender::XmlAppender(std::string& out) : out_(out) {}
+
+XmlAppender::~XmlAppender() {
+  while (!open_.empty()) LeaveElement();
+}
+
+// Each element is written whole at once; an attribute set afterwards goes in at the end of its
+// start tag, and entering an element without text takes its "/>" LF back, since what follows
+// decides how it closes.
+void XmlAppender::AddElement(const char* name, const char* text) {
+  if (!open_.empty() && !open_.back().hasContent) {
+    out_.append(">\n");
+    open_.back().hasContent = true;
+  }
+  const size_t nameSize = std::strlen(name);
+  lastStart_ = out_.size();
+  out_.push_back('<');
+  out_.append(name, nameSize);
+  lastTagEnd_ = out_.size();
+  lastNameSize_ = nameSize;
+  lastHasText_ = text != nullptr && *text != '\0';
+  hasLast_ = true;
+  if (!lastHasText_) {
+    out_.append("/>\n");
+    return;
+  }
+  out_.push_back('>');
+  AppendEscaped(&out_, text, false);
+  out_.append("</");
+  out_.append(name, nameSize);
+  out_.append(">\n");
+}
+
+void XmlAppender::SetAttribute(const char* name, const char* value) {
+  if (!hasLast_) return;
+  std::string attribute = " ";
+  attribute.append(name);
+  attribute.append("=\"");
+  AppendEscaped(&attribute, value == nullptr ? "" : value, true);
+  attribute.push_back('"');
+  out_.insert(lastTagEnd_, attribute);
+  lastTagEnd_ += attribute.size();
+}
+
+void XmlAppender::EnterElement() {
+  if (!hasLast_ || lastHasText_) return;
+  out_.resize(out_.size() - 3);  // its "/>" and LF
+  open_.push_back(OpenElement{out_.substr(lastStart_ + 1, lastNameSize_), false});
+  hasLast_ = false;
+}
+
+void XmlAppender::LeaveElement() {
+  if (open_.empty()) return;
+  const OpenElement& element = open_.back();
+  if (element.hasContent) {
+    out_.append("</");
+    out_.append(element.name);
+    out_.append(">\n");
+  } else {
+    out_.append("/>\n");
+  }
+  open_.pop_back();
+  hasLast_ = false;
+}
 
 }  // namespace zv

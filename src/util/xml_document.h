@@ -7,8 +7,12 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zv {
+
+class XmlFragmentBlocks;
 
 class XmlDocument {
  public:
@@ -47,11 +51,91 @@ class XmlDocument {
   // Inserts text where AddElement would: parsed elements as elements (the first becomes current,
   // true only for exactly one), anything else as it stands (false).
   bool AddXmlFragment(const char* text);
+  // Checks and places text as AddXmlFragment does, with the same bytes and the same result, but
+  // keeps a fragment of elements where it is instead of copying it and reading it into elements:
+  // text must stay alive and unchanged while the document is used. Its elements are one piece
+  // that becomes the current element; nothing can be entered, found or read inside it.
+  bool AddXmlFragmentInPlace(std::string_view text);
+  // The same for the text that the pieces make one after another, each piece kept where it is.
+  // Pieces that each hold whole elements are checked one by one; anything else is joined and
+  // added as AddXmlFragment adds it.
+  bool AddXmlFragmentInPlace(const std::vector<std::string>& pieces);
+  // The same for the blocks' text, whose blocks were checked as they were filled.
+  bool AddXmlFragmentInPlace(XmlFragmentBlocks& blocks);
   std::string GetDocumentText() const;
+  // The document text in one block of the C heap, NUL-terminated, for the caller to free();
+  // null when the block cannot be had.
+  char* GetDocumentTextOnHeap() const;
 
  private:
+  // What a parse found: whether it was clean, its top-level elements and where they lie.
+  struct FragmentCheck {
+    bool clean = true;
+    int topElements = 0;
+    size_t firstBegin = 0;
+    size_t lastEnd = 0;
+    bool hasNul = false;
+  };
+  static FragmentCheck CheckFragment(std::string_view text);
+  bool AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces,
+                             const std::vector<FragmentCheck>& checks);
+  friend class XmlFragmentBlocks;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// The text of a list of elements, written block by block for AddXmlFragmentInPlace: a block is
+// checked when it is closed, while its bytes are still in the cache, and a long list never moves
+// a block already written. Elements must not straddle blocks: a caller writes each one whole into
+// the block that Block() gives it.
+class XmlFragmentBlocks {
+ public:
+  explicit XmlFragmentBlocks(size_t blockBytes = size_t{1} << 18);
+  // The last block, or a new one once the last is within an eighth of the block size (the
+  // first block grows as small lists need; later ones are taken whole).
+  std::string& Block();
+  bool empty() const { return blocks_.empty(); }
+
+ private:
+  friend class XmlDocument;
+  void CheckWritten();
+
+  size_t blockBytes_;
+  std::vector<std::string> blocks_;
+  std::vector<XmlDocument::FragmentCheck> checks_;  // of the blocks closed so far
+};
+
+// Appends elements to a text as XmlDocument lays them out, for text that is only ever written
+// forward: each element after the one before, its attributes right after it, its children right
+// after entering it. The same calls on an XmlDocument give the same bytes; no document is built.
+class XmlAppender {
+ public:
+  explicit XmlAppender(std::string& out);
+  ~XmlAppender();  // leaves every element still entered
+  XmlAppender(const XmlAppender&) = delete;
+  XmlAppender& operator=(const XmlAppender&) = delete;
+
+  void AddElement(const char* name, const char* text = nullptr);
+  // An attribute of the element added last, before anything is added or entered after it.
+  void SetAttribute(const char* name, const char* value);
+  // Into the element added last, which has no text.
+  void EnterElement();
+  void LeaveElement();
+
+ private:
+  struct OpenElement {
+    std::string name;
+    bool hasContent;
+  };
+
+  std::string& out_;
+  std::vector<OpenElement> open_;
+  bool hasLast_ = false;  // an element was added last and may still get attributes
+  bool lastHasText_ = false;
+  size_t lastStart_ = 0;    // its "<"
+  size_t lastTagEnd_ = 0;   // the end of its name and attributes
+  size_t lastNameSize_ = 0;
 };
 
 }  // namespace zv
