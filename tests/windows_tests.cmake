@@ -31,7 +31,7 @@ target_compile_definitions(zv_test_support PUBLIC
   ZV_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
   ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${ZV_TEST_GLOBS})
 foreach(src ${ZV_TEST_SOURCES})
   file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
   if(includes MATCHES "${ZV_LINUX_ONLY_INCLUDES}")
