@@ -1,4 +1,4 @@
-foreach(dir platform/emu_device platform/emu_key)
+foreach(dir emulator/device emulator/key)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()

@@ -2,7 +2,7 @@
 # cross compiler. OpenSSL, pugixml and iconv do not exist for MinGW, so a test whose source
 # includes any of them stays Linux-only, as does one that includes POSIX headers. The tests that
 # sign, verify or read the certificate run against the MSVC-ABI stand-ins of the signing key
-# and the certificate decoder (platform/emu_key/win), built beside the test programs. The
+# and the certificate decoder (emulator/key/win), built beside the test programs. The
 # programs left out, each with its reason, are written to tests_not_run_under_wine.txt in the
 # build folder, which the Windows step prints.
 # The end-to-end tests load the cross-built emulated device, TaxZovoBase.dll, from the folder
@@ -50,7 +50,7 @@ function(zv_wine_exclusion src out)
 endfunction()
 
 set(ZV_NOT_RUN_UNDER_WINE "")
-file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+file(GLOB ZV_TEST_SOURCES CONFIGURE_DEPENDS ${ZV_TEST_GLOBS})
 foreach(src ${ZV_TEST_SOURCES})
   get_filename_component(name ${src} NAME_WE)
   zv_wine_exclusion(${src} reason)

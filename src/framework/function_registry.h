@@ -12,6 +12,12 @@ struct HandlerEntry {
   const char* comment;  // the `comment` attribute of the handler's response
 };
 
+// The table of business codes, in registration order and ended by an all-null entry. The
+// handlers define it (handlers/handler_table.cc), so the framework includes no handler.
+extern const HandlerEntry kHandlers[];
+// The entries of kHandlers before its end.
+extern const int kHandlerCount;
+
 // A fresh handler for the business code (ASCII case ignored), or null.
 ZV_Function* CreateFunction(const char* code);
 // The registered entries, in registration order.

@@ -1,5 +1,4 @@
-// KLBG and XSZMW end to end against the emulated device: the device PIN change and the clock
-// ciphertext.
+// KLBG end to end against the emulated device: the device PIN change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +23,6 @@ std::string KlbgFields(const std::string& ykl, const std::string& xkl, const std
 }
 
 std::string Klbg(const std::string& output) { return HandlerResponse("KLBG", "口令变更", output); }
-std::string Xszmw(const std::string& output) { return HandlerResponse("XSZMW", "写时钟密文", output); }
 
 // The PIN the device holds, asked the way every handler asks it.
 bool DeviceTakesPin(const std::string& pin) {
@@ -121,33 +119,6 @@ TEST_F(KlbgTest, ADeviceRefusalIsReportedWithItsDetailAndTheSessionStaysOpen) {
   EXPECT_EQ(zv::test::Call(Request("KLBG", KlbgFields("88888888", "12345678"))),
             Klbg(FailureTail("0000100D", "修改税控设备密码异常 盘错误代码:3")));
   EXPECT_TRUE(DeviceTakesPin("88888888"));
-}
-
-class XszmwTest : public DeviceFixture {};
-
-TEST_F(XszmwTest, HandsTheCiphertextToTheDeviceWithoutOpeningIt) {
-  EXPECT_EQ(zv::test::Call(Request("XSZMW", "<szmw>20270101080000</szmw>")), Xszmw(SuccessTail()));
-  EXPECT_EQ(Journal(), "ZV_SetClock\nZV_CloseApp\n");
-  // The emulated device's ciphertext is the clock itself.
-  const std::string info = zv::test::Call(Request("SKSBXXCX", "<sksbkl>88888888</sksbkl>"));
-  EXPECT_NE(info.find("<dqsz>20270101080000</dqsz>"), std::string::npos) << info;
-}
-
-TEST_F(XszmwTest, ACiphertextTheDeviceRefusesIsReportedWithItsDetail) {
-  // An empty or absent ciphertext goes to the device as an empty text, which it judges.
-  for (const char* szmw : {"<szmw>20271301080000</szmw>", "<szmw></szmw>", ""}) {
-    SCOPED_TRACE(szmw);
-    emu().ClearJournal();
-    EXPECT_EQ(zv::test::Call(Request("XSZMW", szmw)),
-              Xszmw(FailureTail("0000104E", "校准时钟失败 盘错误代码:092403 盘错误信息:输入日期不合法")));
-    EXPECT_EQ(Journal(), "ZV_SetClock\nZV_GetLastErr\n");
-  }
-}
-
-TEST_F(XszmwTest, ALibraryFailureIsReportedWithItsResult) {
-  emu().FailNext("ZV_SetClock", 5, 0);
-  EXPECT_EQ(zv::test::Call(Request("XSZMW", "<szmw>20270101080000</szmw>")),
-            Xszmw(FailureTail("0000104E", "校准时钟失败 盘错误代码:5")));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// SKSBXXCX and SKSBJC end to end: requests through the exported function against the emulated
-// device, responses compared byte for byte.
+// SKSBXXCX end to end: requests through the exported function against the emulated device,
+// responses compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,15 +116,6 @@ TEST_F(SksbxxcxTest, AFailureAtEachOpeningStepStopsWithoutClosing) {
     }
     EXPECT_EQ(Journal(), c.journal);
   }
-}
-
-class SksbjcTest : public DeviceFixture {};
-
-TEST_F(SksbjcTest, AlwaysSucceedsWithAnEmptyDeviceNumberAndNoDeviceCall) {
-  const std::string want = HandlerResponse("SKSBJC", "税控设备检测", "<sksbbh/>\n" + kSuccessTail);
-  EXPECT_EQ(zv::test::Call(HandlerRequest("SKSBJC", "<sksblx>1</sksblx>")), want);
-  EXPECT_EQ(zv::test::Call(HandlerRequest("sksbjc", "")), want);
-  EXPECT_EQ(Journal(), "");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace zv {
 namespace {
 
-// The development PIN of platform/emu_key/default_key.txt, and the emulator's result codes.
+// The development PIN of emulator/key/default_key.txt, and the emulator's result codes.
 constexpr char kPin[] = "12345678";
 constexpr int kKeyNoContainer = 2;
 constexpr int kKeyPinWrong = 3;
