@@ -104,13 +104,32 @@ bool MakeDirectory(const std::string& path) {
   return !path.empty() && mkdir(path.c_str(), 0700) == 0;
 }
 
-std::FILE* OpenAppendFile(const std::string& path) {
-  if (path.empty()) return nullptr;
+FileHandle OpenAppendHandle(const std::string& path) {
+  if (path.empty()) return kNoFile;
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "ab");
-  if (file == nullptr) close(fd);
-  return file;
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool AppendToFile(FileHandle file, const char* data, size_t size) {
+  if (file == kNoFile) return false;
+  while (size > 0) {
+    const ssize_t n = write(static_cast<int>(file), data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool IsFileAtPath(FileHandle file, const std::string& path) {
+  struct stat held, named;
+  return file != kNoFile && fstat(static_cast<int>(file), &held) == 0 && stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void CloseFileHandle(FileHandle file) {
+  if (file != kNoFile) close(static_cast<int>(file));
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {

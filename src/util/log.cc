@@ -398,22 +398,46 @@ size_t LogSite::HeadSlot(const char* tag) {
   return kTimeAndThreadSize + (tag ? std::strlen(tag) : 0) + 3;
 }
 
-std::FILE* LogSite::FileOf(const platform::LocalTime& date) {
-  if (file_ != nullptr && date.year == fileYear_ && date.month == fileMonth_ && date.day == fileDay_)
-    return file_;
+namespace {
+
+bool SameDay(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return SameDay(a, b) && a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+}  // namespace
+
+// The check costs two file look-ups: calls that follow each other within one second share it.
+platform::FileHandle LogSite::FileOf(const platform::LocalTime& now) {
+  const bool sameDay = file_ != platform::kNoFile && SameDay(now, openedFor_);
+  const bool check = checkFile_ && !SameSecond(now, checkedAt_);
+  if (sameDay && !check) return file_;
+  const std::string path = logFolder_ + LogFileName(prefix_, now);
+  checkFile_ = false;
+  checkedAt_ = now;
+  if (sameDay && platform::IsFileAtPath(file_, path)) return file_;
   CloseFile();
-  const std::string path = logFolder_ + LogFileName(prefix_, date);
-  if (path.size() >= kLogPathSize) return nullptr;
-  file_ = platform::OpenAppendFile(path);
-  fileYear_ = date.year;
-  fileMonth_ = date.month;
-  fileDay_ = date.day;
+  if (path.size() >= kLogPathSize) return platform::kNoFile;
+  file_ = platform::OpenAppendHandle(path);
+  openedFor_ = now;
   return file_;
 }
 
 void LogSite::CloseFile() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  platform::CloseFileHandle(file_);
+  file_ = platform::kNoFile;
+}
+
+void LogSite::AfterLine() {
+  if (callsInProgress_ > 0) return;
+  if (platform::kOpenFileHoldsItsFolder) {
+    CloseFile();
+  } else {
+    checkFile_ = true;
+  }
 }
 
 void LogSite::WriteLine(const char* tag, std::string* line) {
@@ -422,12 +446,11 @@ void LogSite::WriteLine(const char* tag, std::string* line) {
   const platform::LocalTime now = clock_();
   // The head holds a constant number of bytes for years of four digits; replace copes with more.
   line->replace(0, HeadSlot(tag), LineHead(now, platform::CurrentThreadId(), tag));
-  if (std::FILE* file = FileOf(now)) {
-    std::fwrite(line->data(), 1, line->size(), file);
-    // Every line reaches the file when it is written: a host that dies mid-call keeps its log.
-    std::fflush(file);
-  }
-  if (callsInProgress_ == 0) CloseFile();
+  // Each line goes to the system as it is written, in one write: a host that dies mid-call
+  // keeps the lines before. A file that fails a write is opened again for the next line.
+  const platform::FileHandle file = FileOf(now);
+  if (file != platform::kNoFile && !platform::AppendToFile(file, line->data(), line->size())) CloseFile();
+  AfterLine();
 }
 
 void LogSite::WritePlain(const char* tag, const char* text) {
@@ -440,21 +463,23 @@ void LogSite::WritePlain(const char* tag, const char* text) {
 void LogSite::BeginCall() {
   platform::ProcessLockGuard lock;
   ++callsInProgress_;
+  checkFile_ = true;
 }
 
 void LogSite::EndCall() {
   platform::ProcessLockGuard lock;
-  if (callsInProgress_ > 0 && --callsInProgress_ == 0) CloseFile();
+  if (callsInProgress_ > 0) --callsInProgress_;
+  if (callsInProgress_ == 0 && platform::kOpenFileHoldsItsFolder) CloseFile();
 }
 
 void WriteLine(const std::string& path, const char* tag, const char* text) {
   if (path.empty()) return;
   platform::ProcessLockGuard lock;
-  std::FILE* file = platform::OpenAppendFile(path);
-  if (file == nullptr) return;
+  const platform::FileHandle file = platform::OpenAppendHandle(path);
+  if (file == platform::kNoFile) return;
   const std::string line = FormatLogLine(platform::Now(), platform::CurrentThreadId(), tag, text);
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
+  platform::AppendToFile(file, line.data(), line.size());
+  platform::CloseFileHandle(file);
 }
 
 }  // namespace logdetail
