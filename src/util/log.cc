@@ -144,21 +144,19 @@ bool IsMaskedStartTag(const char* text, size_t length) {
 }
 
 // The first letters of the masked names: most tags of a text start with another letter.
-bool StartsAMaskedName(char c) {
-  static const std::array<bool, 256> kFirst = [] {
-    std::array<bool, 256> first{};
-    for (const char* name : kMaskedElements) first[static_cast<unsigned char>(name[0])] = true;
-    return first;
-  }();
-  return kFirst[static_cast<unsigned char>(c)];
-}
+constexpr std::array<bool, 256> kMaskedFirstLetters = [] {
+  std::array<bool, 256> first{};
+  for (const char* name : kMaskedElements) first[static_cast<unsigned char>(name[0])] = true;
+  return first;
+}();
 
 }  // namespace
 
 bool NeedsMasking(const char* text, size_t length) {
   const char* const end = text + length;
   for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '<', end - at))) != nullptr; ++at) {
-    if (at + 1 < end && StartsAMaskedName(at[1]) && IsMaskedStartTag(at, static_cast<size_t>(end - at)))
+    if (at + 1 < end && kMaskedFirstLetters[static_cast<unsigned char>(at[1])] &&
+        IsMaskedStartTag(at, static_cast<size_t>(end - at)))
       return true;
   }
   return false;
@@ -189,43 +187,46 @@ int ScrambleRow() {
 
 namespace {
 
-// The two upper-case hex digits of every byte value, side by side.
-const std::array<char, 512>& HexPairs() {
-  static const std::array<char, 512> kPairs = [] {
+// The two upper-case hex digits of every byte value, as they lie in memory.
+const std::array<uint16_t, 256>& HexPairs() {
+  static const std::array<uint16_t, 256> kPairs = [] {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
+    std::array<uint16_t, 256> pairs{};
     for (size_t byte = 0; byte < 256; ++byte) {
-      pairs[2 * byte] = kDigits[byte >> 4];
-      pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+      const char digits[2] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+      std::memcpy(&pairs[byte], digits, 2);
     }
     return pairs;
   }();
   return kPairs;
 }
 
+// Writes the hex of count bytes of text, each XOR its key byte; returns the end of the hex.
+char* PutScrambledHex(const unsigned char* text, const unsigned char* key, size_t count, char* hex,
+                      const uint16_t* pairs) {
+  for (size_t i = 0; i < count; ++i, hex += 2) std::memcpy(hex, &pairs[text[i] ^ key[i]], 2);
+  return hex;
+}
+
 }  // namespace
 
+// Whole rows of 15 bytes go through a loop of fixed length, which the compiler unrolls.
 void AppendScrambledText(int row, const unsigned char* text, size_t length, std::string* out) {
-  const char* const pairs = HexPairs().data();
+  const uint16_t* pairs = HexPairs().data();
   const unsigned char* rowBytes = kScrambleRows[static_cast<size_t>(row) % kRowCount];
-  unsigned char key[15];
+  unsigned char key[kRowCount];
   for (size_t i = 0; i < sizeof key; ++i) key[i] = rowBytes[i] ^ kScrambleMix[i];
+  const unsigned char lead[2] = {0x01, static_cast<unsigned char>(0x30 + row % static_cast<int>(kRowCount))};
+  const unsigned char noKey[2] = {0, 0};
   const size_t markerSize = sizeof kScrambledMarker - 1;
   const size_t start = out->size();
   out->resize(start + markerSize + 2 * (length + 2));
   char* hex = &(*out)[start];
   std::memcpy(hex, kScrambledMarker, markerSize);
-  hex += markerSize;
-  const auto put = [&hex, pairs](unsigned char byte) {
-    std::memcpy(hex, pairs + 2 * byte, 2);
-    hex += 2;
-  };
-  put(0x01);
-  put(static_cast<unsigned char>(0x30 + row % static_cast<int>(kRowCount)));
-  for (size_t i = 0, column = 0; i < length; ++i) {
-    put(static_cast<unsigned char>(text[i] ^ key[column]));
-    if (++column == sizeof key) column = 0;
-  }
+  hex = PutScrambledHex(lead, noKey, 2, hex + markerSize, pairs);
+  size_t done = 0;
+  for (; length - done >= sizeof key; done += sizeof key) hex = PutScrambledHex(text + done, key, sizeof key, hex, pairs);
+  PutScrambledHex(text + done, key, length - done, hex, pairs);
 }
 
 void AppendEntryText(const char* text, std::string* out) {
