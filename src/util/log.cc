@@ -275,37 +275,41 @@ bool FitsHead(const platform::LocalTime& t) {
          within(t.minute, 99) && within(t.second, 99) && within(t.millisecond, 999);
 }
 
+// The date, time and thread of a head into head (64 bytes); its length. Written digit by digit:
+// the formatted output of the C library costs more than the rest of a short line. Values
+// outside the widths take the formatted output.
+size_t PutTimeAndThread(char* head, const platform::LocalTime& time, unsigned long threadId) {
+  const unsigned thread = static_cast<unsigned>(threadId);
+  if (!FitsHead(time)) {
+    const int n = std::snprintf(head, 64, "%04d-%02d-%02d %02d:%02d:%02d.%03d %08x ", time.year, time.month,
+                                time.day, time.hour, time.minute, time.second, time.millisecond, thread);
+    return n < 0 ? 0 : (n < 64 ? static_cast<size_t>(n) : 63);
+  }
+  static const char kLowerHex[] = "0123456789abcdef";
+  char* at = PutDecimal(head, time.year, 4);
+  *at++ = '-';
+  at = PutDecimal(at, time.month, 2);
+  *at++ = '-';
+  at = PutDecimal(at, time.day, 2);
+  *at++ = ' ';
+  at = PutDecimal(at, time.hour, 2);
+  *at++ = ':';
+  at = PutDecimal(at, time.minute, 2);
+  *at++ = ':';
+  at = PutDecimal(at, time.second, 2);
+  *at++ = '.';
+  at = PutDecimal(at, time.millisecond, 3);
+  *at++ = ' ';
+  for (int shift = 28; shift >= 0; shift -= 4) *at++ = kLowerHex[(thread >> shift) & 0x0F];
+  *at++ = ' ';
+  return static_cast<size_t>(at - head);
+}
+
 }  // namespace
 
-// Written digit by digit: the formatted output of the C library costs more than the rest of a
-// short line. Values outside the widths take the formatted output.
 std::string LineHead(const platform::LocalTime& time, unsigned long threadId, const char* tag) {
   char head[64];
-  const unsigned thread = static_cast<unsigned>(threadId);
-  if (FitsHead(time)) {
-    static const char kLowerHex[] = "0123456789abcdef";
-    char* at = PutDecimal(head, time.year, 4);
-    *at++ = '-';
-    at = PutDecimal(at, time.month, 2);
-    *at++ = '-';
-    at = PutDecimal(at, time.day, 2);
-    *at++ = ' ';
-    at = PutDecimal(at, time.hour, 2);
-    *at++ = ':';
-    at = PutDecimal(at, time.minute, 2);
-    *at++ = ':';
-    at = PutDecimal(at, time.second, 2);
-    *at++ = '.';
-    at = PutDecimal(at, time.millisecond, 3);
-    *at++ = ' ';
-    for (int shift = 28; shift >= 0; shift -= 4) *at++ = kLowerHex[(thread >> shift) & 0x0F];
-    *at++ = ' ';
-    *at = '\0';
-  } else {
-    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d %08x ", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second, time.millisecond, thread);
-  }
-  std::string line = head;
+  std::string line(head, PutTimeAndThread(head, time, threadId));
   if (tag) line += tag;
   line += " : ";
   return line;
@@ -445,8 +449,18 @@ void LogSite::WriteLine(const char* tag, std::string* line) {
   platform::ProcessLockGuard lock;
   if (!SetUp()) return;
   const platform::LocalTime now = clock_();
-  // The head holds a constant number of bytes for years of four digits; replace copes with more.
-  line->replace(0, HeadSlot(tag), LineHead(now, platform::CurrentThreadId(), tag));
+  // The head holds a constant number of bytes for years of four digits, and is written into its
+  // slot in place; replace copes with more.
+  char head[64];
+  const size_t headSize = PutTimeAndThread(head, now, platform::CurrentThreadId());
+  if (headSize == kTimeAndThreadSize) {
+    std::memcpy(&(*line)[0], head, headSize);
+    const size_t tagSize = HeadSlot(tag) - headSize - 3;
+    if (tagSize > 0) std::memcpy(&(*line)[headSize], tag, tagSize);
+    std::memcpy(&(*line)[headSize + tagSize], " : ", 3);
+  } else {
+    line->replace(0, HeadSlot(tag), LineHead(now, platform::CurrentThreadId(), tag));
+  }
   // Each line goes to the system as it is written, in one write: a host that dies mid-call
   // keeps the lines before. A file that fails a write is opened again for the next line.
   const platform::FileHandle file = FileOf(now);
