@@ -178,13 +178,21 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
   return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Every log line asks for the time: each thread keeps the broken-down time of its last second,
+// which localtime_r (not bound to look at a changed time zone) gives again within that second.
 LocalTime Now() {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local;
-  std::memset(&local, 0, sizeof local);
+  thread_local bool known = false;
+  thread_local time_t lastSeconds;
+  thread_local struct tm local;
   const time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
+  if (!known || seconds != lastSeconds) {
+    std::memset(&local, 0, sizeof local);
+    localtime_r(&seconds, &local);
+    lastSeconds = seconds;
+    known = true;
+  }
   return LocalTime{local.tm_year + 1900, local.tm_mon + 1,
                    local.tm_mday,        local.tm_hour,
                    local.tm_min,         local.tm_sec,

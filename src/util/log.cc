@@ -162,13 +162,20 @@ bool NeedsMasking(const char* text, size_t length) {
   return false;
 }
 
-std::string MaskLogText(const std::string& text) {
-  if (!NeedsMasking(text.data(), text.size())) return text;
-  std::string masked = text;
+namespace {
+
+// MaskLogText for a text known to hold a masked start tag.
+std::string MaskElements(std::string masked) {
   for (const char* name : kMaskedElements) {
     if (masked.find(std::string("<") + name) != std::string::npos) masked = MaskElement(masked, name);
   }
   return masked;
+}
+
+}  // namespace
+
+std::string MaskLogText(const std::string& text) {
+  return NeedsMasking(text.data(), text.size()) ? MaskElements(text) : text;
 }
 
 void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out) {
@@ -234,7 +241,7 @@ void AppendEntryText(const char* text, std::string* out) {
   std::string masked;
   const char* bytes = text;
   if (length > 0 && NeedsMasking(text, length)) {
-    masked = MaskLogText(std::string(text, length));
+    masked = MaskElements(std::string(text, length));
     bytes = masked.data();
   }
   AppendScrambledText(ScrambleRow(), reinterpret_cast<const unsigned char*>(bytes),
