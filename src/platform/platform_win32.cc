@@ -66,9 +66,10 @@ bool MakeDirectory(const std::string& path) {
 
 FileHandle OpenAppendHandle(const std::string& path) {
   if (path.empty()) return kNoFile;
-  // Append access alone: every write goes to the end of the file, whoever else writes to it.
-  const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Append access without write access: every write goes to the end of the file, whoever else
+  // writes to it. The attributes tell IsFileAtPath which file it is.
+  const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
 }
 
