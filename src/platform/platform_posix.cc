@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -10,8 +11,6 @@
 #if defined(__linux__)
 #include <sys/random.h>
 #include <sys/syscall.h>
-#else
-#include <pthread.h>
 #endif
 
 #include <algorithm>
@@ -199,9 +198,20 @@ LocalTime Now() {
                    static_cast<int>(now.tv_nsec / 1000000)};
 }
 
+#if defined(__linux__)
+namespace {
+// Every log line names its thread: each thread asks the kernel once. A forked child's thread
+// has an id of its own, so the child forgets the one it inherited.
+thread_local unsigned long cachedThreadId = 0;
+void ForgetThreadId() { cachedThreadId = 0; }
+[[maybe_unused]] const int kForgetAtFork = pthread_atfork(nullptr, nullptr, &ForgetThreadId);
+}  // namespace
+#endif
+
 unsigned long CurrentThreadId() {
 #if defined(__linux__)
-  return static_cast<unsigned long>(syscall(SYS_gettid));
+  if (cachedThreadId == 0) cachedThreadId = static_cast<unsigned long>(syscall(SYS_gettid));
+  return cachedThreadId;
 #else
   return static_cast<unsigned long>(std::hash<pthread_t>()(pthread_self()));
 #endif
