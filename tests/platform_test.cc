@@ -192,10 +192,10 @@ TEST_F(PlatformFolderTest, AppendHandleAddsToTheFileAndKnowsWhenItsPathLeavesIt)
     bool stillThere;
   } const kCases[] = {
       {"left alone", [](const std::string&, const std::string&) {}, true},
-      {"removed", [](const std::string& path, const std::string&) { fs::remove(path); }, false},
       {"renamed", [](const std::string& path, const std::string& elsewhere) { fs::rename(path, elsewhere); },
        false},
-#if !defined(_WIN32)  // Windows keeps a removed file's name until its last handle closes
+#if !defined(_WIN32)  // Windows may keep a removed file's name until its last handle closes
+      {"removed", [](const std::string& path, const std::string&) { fs::remove(path); }, false},
       {"replaced",
        [](const std::string& path, const std::string&) {
          fs::remove(path);
