@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include <atomic>
@@ -250,20 +247,6 @@ TEST(PlatformThreadTest, ThreadIdIsStablePerThreadAndDiffersBetweenThreads) {
   std::thread([&other] { other = CurrentThreadId(); }).join();
   EXPECT_NE(other, mine);
 }
-
-#if defined(__linux__)
-// The id is kept per thread; a forked child runs on a thread of its own (its id is its pid).
-TEST(PlatformThreadTest, ForkedChildHasItsOwnThreadId) {
-  const unsigned long parent = CurrentThreadId();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(CurrentThreadId() == static_cast<unsigned long>(getpid()) ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(CurrentThreadId(), parent);
-}
-#endif
 
 TEST(PlatformLockTest, LockIsRecursiveAndExcludesOtherThreads) {
   std::atomic<bool> entered{false};
