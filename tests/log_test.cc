@@ -440,6 +440,16 @@ TEST_F(LogFolderTest, LineWithItsHeadWrittenAtTheMomentOfWriting) {
                 " 签名数据: : FF99011099FF01330775C799C13C577098C99D5B5739DB0B2F989BDC660B7F1A1B65BA\r\n");
 }
 
+// A year of five digits makes the head longer than the room kept for it: the line moves along.
+TEST_F(LogFolderTest, HeadWiderThanItsRoomIsWrittenWhole) {
+  TestClock clock;
+  clock.now = {10000, 1, 2, 3, 4, 5, 6};
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  site.WritePlain("Free-In", "In");
+  EXPECT_EQ(ReadFile(LogDir() + kSep + "zovoc_10000-01-02.log"),
+            "10000-01-02 03:04:05.006 " + ThreadHex() + " Free-In : In\r\n");
+}
+
 TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
   LogSite site([this] { return ModuleIn(root_); });
   const std::string path = site.LogFilePath();
