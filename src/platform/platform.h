@@ -19,10 +19,26 @@ bool PathExists(const std::string& path);    // a file or a folder
 // One level; false when it fails or exists. On POSIX the folder is its owner's alone (0700);
 // on Windows it takes the rights its parent gives.
 bool MakeDirectory(const std::string& path);
-// The file opened for appending in binary mode, created when missing: on POSIX readable and
-// writable by its owner alone (0600), on Windows with the rights its folder gives. Null when it
-// cannot be opened; the caller closes it with fclose.
-std::FILE* OpenAppendFile(const std::string& path);
+// A file opened for appending: a descriptor on POSIX, a handle on Windows.
+using FileHandle = intptr_t;
+constexpr FileHandle kNoFile = -1;
+// Opened for appending, created when missing: on POSIX readable and writable by its owner alone
+// (0600), on Windows with the rights its folder gives, and others may still read, write, rename
+// and delete it while it is open. kNoFile when it cannot be opened.
+FileHandle OpenAppendHandle(const std::string& path);
+// Appends all size bytes at the end of the file, in one system call unless the system takes
+// fewer. The bytes are with the system when it returns true.
+bool AppendToFile(FileHandle file, const char* data, size_t size);
+// Whether path still names the open file: false once it was removed, renamed or replaced.
+bool IsFileAtPath(FileHandle file, const std::string& path);
+void CloseFileHandle(FileHandle file);
+// An open file keeps its folder from being removed on Windows: files that other programs may
+// clear away are not held open there between calls.
+#if defined(_WIN32)
+constexpr bool kOpenFileHoldsItsFolder = true;
+#else
+constexpr bool kOpenFileHoldsItsFolder = false;
+#endif
 // Names (not paths) of the regular files in dir (with or without a closing separator) whose
 // names begin with prefix, in byte order of the names; folders are left out.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix);

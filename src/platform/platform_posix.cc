@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -10,8 +11,6 @@
 #if defined(__linux__)
 #include <sys/random.h>
 #include <sys/syscall.h>
-#else
-#include <pthread.h>
 #endif
 
 #include <algorithm>
@@ -104,13 +103,32 @@ bool MakeDirectory(const std::string& path) {
   return !path.empty() && mkdir(path.c_str(), 0700) == 0;
 }
 
-std::FILE* OpenAppendFile(const std::string& path) {
-  if (path.empty()) return nullptr;
+FileHandle OpenAppendHandle(const std::string& path) {
+  if (path.empty()) return kNoFile;
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "ab");
-  if (file == nullptr) close(fd);
-  return file;
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool AppendToFile(FileHandle file, const char* data, size_t size) {
+  if (file == kNoFile) return false;
+  while (size > 0) {
+    const ssize_t n = write(static_cast<int>(file), data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool IsFileAtPath(FileHandle file, const std::string& path) {
+  struct stat held, named;
+  return file != kNoFile && fstat(static_cast<int>(file), &held) == 0 && stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void CloseFileHandle(FileHandle file) {
+  if (file != kNoFile) close(static_cast<int>(file));
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {
@@ -159,22 +177,41 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
   return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Every log line asks for the time: each thread keeps the broken-down time of its last second,
+// which localtime_r (not bound to look at a changed time zone) gives again within that second.
 LocalTime Now() {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local;
-  std::memset(&local, 0, sizeof local);
+  thread_local bool known = false;
+  thread_local time_t lastSeconds;
+  thread_local struct tm local;
   const time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
+  if (!known || seconds != lastSeconds) {
+    std::memset(&local, 0, sizeof local);
+    localtime_r(&seconds, &local);
+    lastSeconds = seconds;
+    known = true;
+  }
   return LocalTime{local.tm_year + 1900, local.tm_mon + 1,
                    local.tm_mday,        local.tm_hour,
                    local.tm_min,         local.tm_sec,
                    static_cast<int>(now.tv_nsec / 1000000)};
 }
 
+#if defined(__linux__)
+namespace {
+// Every log line names its thread: each thread asks the kernel once. A forked child's thread
+// has an id of its own, so the child forgets the one it inherited.
+thread_local unsigned long cachedThreadId = 0;
+void ForgetThreadId() { cachedThreadId = 0; }
+[[maybe_unused]] const int kForgetAtFork = pthread_atfork(nullptr, nullptr, &ForgetThreadId);
+}  // namespace
+#endif
+
 unsigned long CurrentThreadId() {
 #if defined(__linux__)
-  return static_cast<unsigned long>(syscall(SYS_gettid));
+  if (cachedThreadId == 0) cachedThreadId = static_cast<unsigned long>(syscall(SYS_gettid));
+  return cachedThreadId;
 #else
   return static_cast<unsigned long>(std::hash<pthread_t>()(pthread_self()));
 #endif

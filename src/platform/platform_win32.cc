@@ -29,6 +29,9 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "\\" + name;
 }
 
+// Others may read, write, rename and delete a file while it is open here.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // Made on first use and never destroyed: exports may still be called from other libraries'
 // static destructors at process exit.
 CRITICAL_SECTION* ProcessSection() {
@@ -61,8 +64,44 @@ bool MakeDirectory(const std::string& path) {
   return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
-std::FILE* OpenAppendFile(const std::string& path) {
-  return path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+FileHandle OpenAppendHandle(const std::string& path) {
+  if (path.empty()) return kNoFile;
+  // Append access without write access: every write goes to the end of the file, whoever else
+  // writes to it. The attributes tell IsFileAtPath which file it is.
+  const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
+}
+
+bool AppendToFile(FileHandle file, const char* data, size_t size) {
+  if (file == kNoFile) return false;
+  constexpr size_t kMaxWrite = 1u << 30;
+  while (size > 0) {
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(size < kMaxWrite ? size : kMaxWrite);
+    if (!WriteFile(reinterpret_cast<HANDLE>(file), data, count, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool IsFileAtPath(FileHandle file, const std::string& path) {
+  if (file == kNoFile || path.empty()) return false;
+  const HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION held, found;
+  const bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &held) &&
+                    GetFileInformationByHandle(named, &found) &&
+                    held.dwVolumeSerialNumber == found.dwVolumeSerialNumber &&
+                    held.nFileIndexHigh == found.nFileIndexHigh && held.nFileIndexLow == found.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+void CloseFileHandle(FileHandle file) {
+  if (file != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix) {

@@ -144,33 +144,38 @@ bool IsMaskedStartTag(const char* text, size_t length) {
 }
 
 // The first letters of the masked names: most tags of a text start with another letter.
-bool StartsAMaskedName(char c) {
-  static const std::array<bool, 256> kFirst = [] {
-    std::array<bool, 256> first{};
-    for (const char* name : kMaskedElements) first[static_cast<unsigned char>(name[0])] = true;
-    return first;
-  }();
-  return kFirst[static_cast<unsigned char>(c)];
-}
+constexpr std::array<bool, 256> kMaskedFirstLetters = [] {
+  std::array<bool, 256> first{};
+  for (const char* name : kMaskedElements) first[static_cast<unsigned char>(name[0])] = true;
+  return first;
+}();
 
 }  // namespace
 
 bool NeedsMasking(const char* text, size_t length) {
   const char* const end = text + length;
   for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '<', end - at))) != nullptr; ++at) {
-    if (at + 1 < end && StartsAMaskedName(at[1]) && IsMaskedStartTag(at, static_cast<size_t>(end - at)))
+    if (at + 1 < end && kMaskedFirstLetters[static_cast<unsigned char>(at[1])] &&
+        IsMaskedStartTag(at, static_cast<size_t>(end - at)))
       return true;
   }
   return false;
 }
 
-std::string MaskLogText(const std::string& text) {
-  if (!NeedsMasking(text.data(), text.size())) return text;
-  std::string masked = text;
+namespace {
+
+// MaskLogText for a text known to hold a masked start tag.
+std::string MaskElements(std::string masked) {
   for (const char* name : kMaskedElements) {
     if (masked.find(std::string("<") + name) != std::string::npos) masked = MaskElement(masked, name);
   }
   return masked;
+}
+
+}  // namespace
+
+std::string MaskLogText(const std::string& text) {
+  return NeedsMasking(text.data(), text.size()) ? MaskElements(text) : text;
 }
 
 void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out) {
@@ -189,43 +194,46 @@ int ScrambleRow() {
 
 namespace {
 
-// The two upper-case hex digits of every byte value, side by side.
-const std::array<char, 512>& HexPairs() {
-  static const std::array<char, 512> kPairs = [] {
+// The two upper-case hex digits of every byte value, as they lie in memory.
+const std::array<uint16_t, 256>& HexPairs() {
+  static const std::array<uint16_t, 256> kPairs = [] {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
+    std::array<uint16_t, 256> pairs{};
     for (size_t byte = 0; byte < 256; ++byte) {
-      pairs[2 * byte] = kDigits[byte >> 4];
-      pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+      const char digits[2] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+      std::memcpy(&pairs[byte], digits, 2);
     }
     return pairs;
   }();
   return kPairs;
 }
 
+// Writes the hex of count bytes of text, each XOR its key byte; returns the end of the hex.
+char* PutScrambledHex(const unsigned char* text, const unsigned char* key, size_t count, char* hex,
+                      const uint16_t* pairs) {
+  for (size_t i = 0; i < count; ++i, hex += 2) std::memcpy(hex, &pairs[text[i] ^ key[i]], 2);
+  return hex;
+}
+
 }  // namespace
 
+// Whole rows of 15 bytes go through a loop of fixed length, which the compiler unrolls.
 void AppendScrambledText(int row, const unsigned char* text, size_t length, std::string* out) {
-  const char* const pairs = HexPairs().data();
+  const uint16_t* pairs = HexPairs().data();
   const unsigned char* rowBytes = kScrambleRows[static_cast<size_t>(row) % kRowCount];
-  unsigned char key[15];
+  unsigned char key[kRowCount];
   for (size_t i = 0; i < sizeof key; ++i) key[i] = rowBytes[i] ^ kScrambleMix[i];
+  const unsigned char lead[2] = {0x01, static_cast<unsigned char>(0x30 + row % static_cast<int>(kRowCount))};
+  const unsigned char noKey[2] = {0, 0};
   const size_t markerSize = sizeof kScrambledMarker - 1;
   const size_t start = out->size();
   out->resize(start + markerSize + 2 * (length + 2));
   char* hex = &(*out)[start];
   std::memcpy(hex, kScrambledMarker, markerSize);
-  hex += markerSize;
-  const auto put = [&hex, pairs](unsigned char byte) {
-    std::memcpy(hex, pairs + 2 * byte, 2);
-    hex += 2;
-  };
-  put(0x01);
-  put(static_cast<unsigned char>(0x30 + row % static_cast<int>(kRowCount)));
-  for (size_t i = 0, column = 0; i < length; ++i) {
-    put(static_cast<unsigned char>(text[i] ^ key[column]));
-    if (++column == sizeof key) column = 0;
-  }
+  hex = PutScrambledHex(lead, noKey, 2, hex + markerSize, pairs);
+  size_t done = 0;
+  for (; length - done >= sizeof key; done += sizeof key) hex = PutScrambledHex(text + done, key, sizeof key, hex, pairs);
+  PutScrambledHex(text + done, key, length - done, hex, pairs);
 }
 
 void AppendEntryText(const char* text, std::string* out) {
@@ -233,7 +241,7 @@ void AppendEntryText(const char* text, std::string* out) {
   std::string masked;
   const char* bytes = text;
   if (length > 0 && NeedsMasking(text, length)) {
-    masked = MaskLogText(std::string(text, length));
+    masked = MaskElements(std::string(text, length));
     bytes = masked.data();
   }
   AppendScrambledText(ScrambleRow(), reinterpret_cast<const unsigned char*>(bytes),
@@ -274,37 +282,41 @@ bool FitsHead(const platform::LocalTime& t) {
          within(t.minute, 99) && within(t.second, 99) && within(t.millisecond, 999);
 }
 
+// The date, time and thread of a head into head (64 bytes); its length. Written digit by digit:
+// the formatted output of the C library costs more than the rest of a short line. Values
+// outside the widths take the formatted output.
+size_t PutTimeAndThread(char* head, const platform::LocalTime& time, unsigned long threadId) {
+  const unsigned thread = static_cast<unsigned>(threadId);
+  if (!FitsHead(time)) {
+    const int n = std::snprintf(head, 64, "%04d-%02d-%02d %02d:%02d:%02d.%03d %08x ", time.year, time.month,
+                                time.day, time.hour, time.minute, time.second, time.millisecond, thread);
+    return n < 0 ? 0 : (n < 64 ? static_cast<size_t>(n) : 63);
+  }
+  static const char kLowerHex[] = "0123456789abcdef";
+  char* at = PutDecimal(head, time.year, 4);
+  *at++ = '-';
+  at = PutDecimal(at, time.month, 2);
+  *at++ = '-';
+  at = PutDecimal(at, time.day, 2);
+  *at++ = ' ';
+  at = PutDecimal(at, time.hour, 2);
+  *at++ = ':';
+  at = PutDecimal(at, time.minute, 2);
+  *at++ = ':';
+  at = PutDecimal(at, time.second, 2);
+  *at++ = '.';
+  at = PutDecimal(at, time.millisecond, 3);
+  *at++ = ' ';
+  for (int shift = 28; shift >= 0; shift -= 4) *at++ = kLowerHex[(thread >> shift) & 0x0F];
+  *at++ = ' ';
+  return static_cast<size_t>(at - head);
+}
+
 }  // namespace
 
-// Written digit by digit: the formatted output of the C library costs more than the rest of a
-// short line. Values outside the widths take the formatted output.
 std::string LineHead(const platform::LocalTime& time, unsigned long threadId, const char* tag) {
   char head[64];
-  const unsigned thread = static_cast<unsigned>(threadId);
-  if (FitsHead(time)) {
-    static const char kLowerHex[] = "0123456789abcdef";
-    char* at = PutDecimal(head, time.year, 4);
-    *at++ = '-';
-    at = PutDecimal(at, time.month, 2);
-    *at++ = '-';
-    at = PutDecimal(at, time.day, 2);
-    *at++ = ' ';
-    at = PutDecimal(at, time.hour, 2);
-    *at++ = ':';
-    at = PutDecimal(at, time.minute, 2);
-    *at++ = ':';
-    at = PutDecimal(at, time.second, 2);
-    *at++ = '.';
-    at = PutDecimal(at, time.millisecond, 3);
-    *at++ = ' ';
-    for (int shift = 28; shift >= 0; shift -= 4) *at++ = kLowerHex[(thread >> shift) & 0x0F];
-    *at++ = ' ';
-    *at = '\0';
-  } else {
-    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d %08x ", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second, time.millisecond, thread);
-  }
-  std::string line = head;
+  std::string line(head, PutTimeAndThread(head, time, threadId));
   if (tag) line += tag;
   line += " : ";
   return line;
@@ -398,36 +410,69 @@ size_t LogSite::HeadSlot(const char* tag) {
   return kTimeAndThreadSize + (tag ? std::strlen(tag) : 0) + 3;
 }
 
-std::FILE* LogSite::FileOf(const platform::LocalTime& date) {
-  if (file_ != nullptr && date.year == fileYear_ && date.month == fileMonth_ && date.day == fileDay_)
-    return file_;
+namespace {
+
+bool SameDay(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return SameDay(a, b) && a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+}  // namespace
+
+// The check costs two file look-ups: calls that follow each other within one second share it.
+platform::FileHandle LogSite::FileOf(const platform::LocalTime& now) {
+  const bool sameDay = file_ != platform::kNoFile && SameDay(now, openedFor_);
+  const bool check = checkFile_ && !SameSecond(now, checkedAt_);
+  if (sameDay && !check) return file_;
+  const std::string path = logFolder_ + LogFileName(prefix_, now);
+  checkFile_ = false;
+  checkedAt_ = now;
+  if (sameDay && platform::IsFileAtPath(file_, path)) return file_;
   CloseFile();
-  const std::string path = logFolder_ + LogFileName(prefix_, date);
-  if (path.size() >= kLogPathSize) return nullptr;
-  file_ = platform::OpenAppendFile(path);
-  fileYear_ = date.year;
-  fileMonth_ = date.month;
-  fileDay_ = date.day;
+  if (path.size() >= kLogPathSize) return platform::kNoFile;
+  file_ = platform::OpenAppendHandle(path);
+  openedFor_ = now;
   return file_;
 }
 
 void LogSite::CloseFile() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  platform::CloseFileHandle(file_);
+  file_ = platform::kNoFile;
+}
+
+void LogSite::AfterLine() {
+  if (callsInProgress_ > 0) return;
+  if (platform::kOpenFileHoldsItsFolder) {
+    CloseFile();
+  } else {
+    checkFile_ = true;
+  }
 }
 
 void LogSite::WriteLine(const char* tag, std::string* line) {
   platform::ProcessLockGuard lock;
   if (!SetUp()) return;
   const platform::LocalTime now = clock_();
-  // The head holds a constant number of bytes for years of four digits; replace copes with more.
-  line->replace(0, HeadSlot(tag), LineHead(now, platform::CurrentThreadId(), tag));
-  if (std::FILE* file = FileOf(now)) {
-    std::fwrite(line->data(), 1, line->size(), file);
-    // Every line reaches the file when it is written: a host that dies mid-call keeps its log.
-    std::fflush(file);
+  // The head holds a constant number of bytes for years of four digits, and is written into its
+  // slot in place; replace copes with more.
+  char head[64];
+  const size_t headSize = PutTimeAndThread(head, now, platform::CurrentThreadId());
+  if (headSize == kTimeAndThreadSize) {
+    std::memcpy(&(*line)[0], head, headSize);
+    const size_t tagSize = HeadSlot(tag) - headSize - 3;
+    if (tagSize > 0) std::memcpy(&(*line)[headSize], tag, tagSize);
+    std::memcpy(&(*line)[headSize + tagSize], " : ", 3);
+  } else {
+    line->replace(0, HeadSlot(tag), LineHead(now, platform::CurrentThreadId(), tag));
   }
-  if (callsInProgress_ == 0) CloseFile();
+  // Each line goes to the system as it is written, in one write: a host that dies mid-call
+  // keeps the lines before. A file that fails a write is opened again for the next line.
+  const platform::FileHandle file = FileOf(now);
+  if (file != platform::kNoFile && !platform::AppendToFile(file, line->data(), line->size())) CloseFile();
+  AfterLine();
 }
 
 void LogSite::WritePlain(const char* tag, const char* text) {
@@ -440,21 +485,23 @@ void LogSite::WritePlain(const char* tag, const char* text) {
 void LogSite::BeginCall() {
   platform::ProcessLockGuard lock;
   ++callsInProgress_;
+  checkFile_ = true;
 }
 
 void LogSite::EndCall() {
   platform::ProcessLockGuard lock;
-  if (callsInProgress_ > 0 && --callsInProgress_ == 0) CloseFile();
+  if (callsInProgress_ > 0) --callsInProgress_;
+  if (callsInProgress_ == 0 && platform::kOpenFileHoldsItsFolder) CloseFile();
 }
 
 void WriteLine(const std::string& path, const char* tag, const char* text) {
   if (path.empty()) return;
   platform::ProcessLockGuard lock;
-  std::FILE* file = platform::OpenAppendFile(path);
-  if (file == nullptr) return;
+  const platform::FileHandle file = platform::OpenAppendHandle(path);
+  if (file == platform::kNoFile) return;
   const std::string line = FormatLogLine(platform::Now(), platform::CurrentThreadId(), tag, text);
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
+  platform::AppendToFile(file, line.data(), line.size());
+  platform::CloseFileHandle(file);
 }
 
 }  // namespace logdetail

@@ -1,7 +1,6 @@
 // The daily log beside the library. Logging never fails a request and never reports.
 #pragma once
 #include <cstddef>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,8 +17,11 @@ void LogScrambled(const char* tag, const char* text);
 // ciphertext under the shared key would reveal what the masked entries hide.
 void LogRequestReceived(const char* tag, const char* request);
 
-// Held for the length of one call of an export: the day's file is opened once for the call's
-// lines (again only for a line of another date) and closed when the last call in progress ends.
+// Held for the length of one call of an export. The day's file stays open from call to call
+// (reopened for a line of another date). At the first line of a call, unless it was checked
+// within the same second, it is checked to be still the file at its path, so a log removed or
+// renamed meanwhile is made anew. Where an open file holds its folder (Windows) it is closed when
+// the last call in progress ends.
 class LogCallScope {
  public:
   LogCallScope();
@@ -114,8 +116,10 @@ class LogSite {
 
  private:
   bool SetUp();
-  std::FILE* FileOf(const platform::LocalTime& date);
+  platform::FileHandle FileOf(const platform::LocalTime& now);
   void CloseFile();
+  // A line written outside any call is a call of its own.
+  void AfterLine();
 
   std::function<std::string()> locateModule_;
   std::function<platform::LocalTime()> clock_;
@@ -125,9 +129,13 @@ class LogSite {
   bool located_ = false;
   bool setUp_ = false;
   bool pruned_ = false;
-  // The day's file held open while calls are in progress.
-  std::FILE* file_ = nullptr;
-  int fileYear_ = 0, fileMonth_ = 0, fileDay_ = 0;
+  // The day's file, held open between lines.
+  platform::FileHandle file_ = platform::kNoFile;
+  platform::LocalTime openedFor_{};
+  // Set when a call begins: its first line in another second than the last check checks that
+  // the open file is still the one at its path.
+  bool checkFile_ = false;
+  platform::LocalTime checkedAt_{};
   int callsInProgress_ = 0;
 };
 

@@ -50,6 +50,11 @@ class PlatformFolderTest : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return dir_ + PathSeparator() + name; }
   void Touch(const std::string& name) const { std::ofstream(PathOf(name)) << "x"; }
 
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   std::string dir_;
 };
 
@@ -173,6 +178,46 @@ TEST_F(PlatformFolderTest, NewFileIsMadeOnlyWhereNothingIsAndMovesOverAnOldOne) 
   std::ifstream in(target, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "new");
   EXPECT_FALSE(MoveFileOver(PathOf("missing"), target));
+}
+
+// A log file stays open between lines: the handle appends to what is there, and tells when its
+// path no longer names it.
+TEST_F(PlatformFolderTest, AppendHandleAddsToTheFileAndKnowsWhenItsPathLeavesIt) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& elsewhere);
+    bool stillThere;
+  } const kCases[] = {
+      {"left alone", [](const std::string&, const std::string&) {}, true},
+      {"renamed", [](const std::string& path, const std::string& elsewhere) { fs::rename(path, elsewhere); },
+       false},
+#if !defined(_WIN32)  // Windows may keep a removed file's name until its last handle closes
+      {"removed", [](const std::string& path, const std::string&) { fs::remove(path); }, false},
+      {"replaced",
+       [](const std::string& path, const std::string&) {
+         fs::remove(path);
+         std::ofstream(path) << "new";
+       },
+       false},
+#endif
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("day.log"), elsewhere = PathOf("moved.log");
+    fs::remove(path);
+    fs::remove(elsewhere);
+    Touch("day.log");
+    const FileHandle file = OpenAppendHandle(path);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(AppendToFile(file, "line\r\n", 6));
+    EXPECT_EQ(ReadAll(path), "xline\r\n") << "with the system once written";
+    EXPECT_TRUE(IsFileAtPath(file, path));
+    c.change(path, elsewhere);
+    EXPECT_EQ(IsFileAtPath(file, path), c.stillThere);
+    CloseFileHandle(file);
+  }
+  EXPECT_EQ(OpenAppendHandle(PathOf("missing") + PathSeparator() + "x.log"), kNoFile);
+  EXPECT_EQ(OpenAppendHandle(""), kNoFile);
 }
 
 TEST(PlatformTimeTest, NowIsTheLocalCalendarTimeWithMilliseconds) {

@@ -440,6 +440,16 @@ TEST_F(LogFolderTest, LineWithItsHeadWrittenAtTheMomentOfWriting) {
                 " 签名数据: : FF99011099FF01330775C799C13C577098C99D5B5739DB0B2F989BDC660B7F1A1B65BA\r\n");
 }
 
+// A year of five digits makes the head longer than the room kept for it: the line moves along.
+TEST_F(LogFolderTest, HeadWiderThanItsRoomIsWrittenWhole) {
+  TestClock clock;
+  clock.now = {10000, 1, 2, 3, 4, 5, 6};
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  site.WritePlain("Free-In", "In");
+  EXPECT_EQ(ReadFile(LogDir() + kSep + "zovoc_10000-01-02.log"),
+            "10000-01-02 03:04:05.006 " + ThreadHex() + " Free-In : In\r\n");
+}
+
 TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
   LogSite site([this] { return ModuleIn(root_); });
   const std::string path = site.LogFilePath();
@@ -451,6 +461,43 @@ TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
   site.EndCall();
   const std::string text = ReadFile(path);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+// The day's file may stay open between calls; an operator who removes or renames it gets a new
+// one at the next call, while lines within one second of the last check go where the open file is.
+TEST_F(LogFolderTest, LogRemovedOrRenamedBetweenCallsIsMadeAnew) {
+  const std::string day = LogDir() + kSep + "zovoc_2026-12-31.log";
+  const std::string t = ThreadHex();
+  const std::string first = "2026-12-31 23:59:58.001 " + t + " Free-In : In\r\n";
+  const std::string second = "2026-12-31 23:59:59.002 " + t + " Free-Out : over\r\n";
+  struct Case {
+    const char* name;
+    bool renamed;
+  } const kCases[] = {{"removed", false}, {"renamed", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(LogDir());
+    TestClock clock;
+    clock.now = {2026, 12, 31, 23, 59, 58, 1};
+    LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+    site.BeginCall();
+    site.WritePlain("Free-In", "In");
+    site.EndCall();
+    const std::string moved = LogDir() + kSep + "kept.log";
+    if (c.renamed) {
+      fs::rename(day, moved);
+    } else {
+      fs::remove(day);
+    }
+    clock.now = {2026, 12, 31, 23, 59, 59, 2};
+    site.BeginCall();
+    site.WritePlain("Free-Out", "over");
+    site.EndCall();
+    EXPECT_EQ(ReadFile(day), second);
+    if (c.renamed) {
+      EXPECT_EQ(ReadFile(moved), first);
+    }
+  }
 }
 
 // Calls on several threads share the one open file: none closes it under another, and no line
