@@ -42,6 +42,12 @@ std::string RecordReader::Digits(size_t count) {
   return digits;
 }
 
+void RecordReader::DigitsInto(size_t count, std::string& field) {
+  if (!Require(count)) return;
+  field.assign(text_ + position_, count);
+  position_ += count;
+}
+
 std::string RecordReader::Amount(bool negative, int decimals, size_t count) {
   // HexToAmount reads a count of 0 as "the whole text", which would run past the record.
   if (count == 0) failed_ = true;
@@ -57,6 +63,12 @@ std::string RecordReader::FixedText(size_t bytes) {
   std::string text = HexToText(text_ + position_, static_cast<int>(2 * bytes));
   position_ += 2 * bytes;
   return text;
+}
+
+void RecordReader::FixedTextInto(size_t bytes, std::string& field) {
+  if (!Require(2 * bytes)) return;
+  HexToTextInto(text_ + position_, static_cast<int>(2 * bytes), field);
+  position_ += 2 * bytes;
 }
 
 std::string RecordReader::LengthText() {
@@ -79,8 +91,12 @@ void RecordReader::SkipLengthText() {
 
 void RecordReader::LengthTextInto(std::string* text) {
   if (text == nullptr) return SkipLengthText();
-  std::string value = LengthText();
-  if (!failed_) *text = std::move(value);
+  int32_t bytes = Hex(2);
+  if (failed_ || bytes < 0) {
+    failed_ = true;
+    return;
+  }
+  FixedTextInto(static_cast<size_t>(bytes), *text);
 }
 
 int32_t RecordReader::Hex(size_t count) {
