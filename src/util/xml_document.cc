@@ -135,6 +135,31 @@ size_t FindTagClose(const char* s, size_t i, size_t end) {
   return end;
 }
 
+// The next "<" from `from` on, or end. Most text between tags is a byte or two (the LF after an
+// element): those are looked at directly, longer text is searched.
+size_t NextLessFrom(const char* s, size_t from, size_t end) {
+  const size_t near = std::min(end, from + 16);
+  for (size_t i = from; i < near; ++i) {
+    if (s[i] == '<') return i;
+  }
+  if (near == end) return end;
+  const void* less = std::memchr(s + near, '<', end - near);
+  return less == nullptr ? end : static_cast<size_t>(static_cast<const char*>(less) - s);
+}
+
+// Whether element text holds a byte that is written as a reference.
+bool NeedsEscape(std::string_view text) {
+  for (char c : text) {
+    if (c == '<' || c == '&' || c == '>') return true;
+  }
+  return false;
+}
+
+char* CopyBytes(char* to, const char* from, size_t size) {
+  std::memcpy(to, from, size);
+  return to + size;
+}
+
 void AppendEscaped(std::string* out, std::string_view text, bool attribute) {
   const char* run = text.data();
   const char* const end = text.data() + text.size();
@@ -446,17 +471,7 @@ class XmlDocument::Impl::Parser {
     }
   }
 
-  // Most text between tags is a byte or two (the LF after an element): those are looked at
-  // directly, longer text is searched.
-  size_t NextLess(size_t from) const {
-    const size_t near = std::min(end_, from + 8);
-    for (size_t i = from; i < near; ++i) {
-      if (s_[i] == '<') return i;
-    }
-    if (near == end_) return end_;
-    const void* less = std::memchr(s_ + near, '<', end_ - near);
-    return less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
-  }
+  size_t NextLess(size_t from) const { return NextLessFrom(s_, from, end_); }
 
   void ReadText() {
     const size_t stop = NextLess(pos_);
@@ -653,14 +668,22 @@ bool XmlDocument::Impl::QuickCheck(std::string_view text, ParseResult* result) {
   size_t pos = 0;
   while (pos < n) {
     if (s[pos] != '<') {
-      const void* less = std::memchr(s + pos, '<', n - pos);
-      const size_t stop = less == nullptr ? n : static_cast<size_t>(static_cast<const char*>(less) - s);
+      const size_t stop = NextLessFrom(s, pos, n);
       if (open.empty() && SkipWhite(text, pos) < stop) return false;
       pos = stop;
       continue;
     }
     if (pos + 1 >= n) return false;
     if (s[pos + 1] == '/') {
+      // Mostly the end tag of the element open last, as the writers write it.
+      const std::string_view last = open.empty() ? std::string_view() : open.back();
+      const size_t close = pos + 2 + last.size();
+      if (!last.empty() && close < n && s[close] == '>' && NameAt(s + pos + 2, last)) {
+        open.pop_back();
+        pos = close + 1;
+        if (open.empty()) result->lastEnd = pos;
+        continue;
+      }
       size_t i = pos + 2;
       while (i < n && !EndsName(s[i])) ++i;
       const size_t nameSize = i - pos - 2;
@@ -1050,22 +1073,45 @@ void XmlAppender::AddElement(const char* name, const char* text) {
     open_.back().hasContent = true;
   }
   const size_t nameSize = std::strlen(name);
+  const std::string_view value = text == nullptr ? std::string_view() : std::string_view(text);
   lastStart_ = out_.size();
-  out_.push_back('<');
-  out_.append(name, nameSize);
-  lastTagEnd_ = out_.size();
+  lastTagEnd_ = lastStart_ + 1 + nameSize;
   lastNameSize_ = nameSize;
-  lastHasText_ = text != nullptr && *text != '\0';
+  lastHasText_ = !value.empty();
   hasLast_ = true;
   if (!lastHasText_) {
-    out_.append("/>\n");
+    char* at = Extend(nameSize + 4);
+    *at++ = '<';
+    at = CopyBytes(at, name, nameSize);
+    std::memcpy(at, "/>\n", 3);
     return;
   }
+  if (!NeedsEscape(value)) {
+    // The usual element: written whole in one step.
+    char* at = Extend(2 * nameSize + value.size() + 6);
+    *at++ = '<';
+    at = CopyBytes(at, name, nameSize);
+    *at++ = '>';
+    at = CopyBytes(at, value.data(), value.size());
+    *at++ = '<';
+    *at++ = '/';
+    at = CopyBytes(at, name, nameSize);
+    std::memcpy(at, ">\n", 2);
+    return;
+  }
+  out_.push_back('<');
+  out_.append(name, nameSize);
   out_.push_back('>');
-  AppendEscaped(&out_, text, false);
+  AppendEscaped(&out_, value, false);
   out_.append("</");
   out_.append(name, nameSize);
   out_.append(">\n");
+}
+
+char* XmlAppender::Extend(size_t bytes) {
+  const size_t at = out_.size();
+  out_.resize(at + bytes);
+  return &out_[at];
 }
 
 void XmlAppender::SetAttribute(const char* name, const char* value) {

@@ -128,6 +128,8 @@ class XmlAppender {
     std::string name;
     bool hasContent;
   };
+  // The text grown by bytes, and where they start, for the caller to fill.
+  char* Extend(size_t bytes);
 
   std::string& out_;
   std::vector<OpenElement> open_;
