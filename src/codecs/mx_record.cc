@@ -11,6 +11,33 @@
 
 namespace zv {
 
+namespace {
+
+// A field of hex digits alone, as strtol base 16 reads it, or -1 for any other field: a record
+// holds its lengths and counts this way, and strtol's general steps cost more than the digits.
+// Seven digits stay below strtol's cap.
+int32_t PlainHexValue(const char* field, size_t count) {
+  if (count == 0 || count > 7) return -1;
+  int32_t value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char c = field[i];
+    int32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return -1;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
 RecordReader::RecordReader(const char* text) : text_(text ? text : "") {}
 
 // strnlen reads no byte past the terminating zero, so the text is measured only as far as asked.
@@ -104,11 +131,12 @@ int32_t RecordReader::Hex(size_t count) {
     failed_ = true;
     return 0;
   }
+  const int32_t plain = PlainHexValue(text_ + position_, count);
   // The field is copied out: strtol would otherwise run on into the hex digits after it.
   char field[9] = {};
-  std::memcpy(field, text_ + position_, count);
+  if (plain < 0) std::memcpy(field, text_ + position_, count);
   position_ += count;
-  return CrtStrtol16(field);
+  return plain >= 0 ? plain : CrtStrtol16(field);
 }
 
 void RecordReader::Skip(size_t count) {

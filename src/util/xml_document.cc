@@ -700,7 +700,7 @@ bool XmlDocument::Impl::QuickCheck(std::string_view text, ParseResult* result) {
     size_t i = pos + 1;
     while (i < n && !EndsName(s[i])) ++i;
     const size_t nameEnd = i;
-    i = FindTagClose(s, i, n);
+    if (i < n && s[i] != '>') i = FindTagClose(s, i, n);
     if (i >= n) return false;
     const bool selfClosing = i > nameEnd && s[i - 1] == '/';
     if (open.empty()) {
