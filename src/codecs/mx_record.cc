@@ -20,17 +20,8 @@ int32_t PlainHexValue(const char* field, size_t count) {
   if (count == 0 || count > 7) return -1;
   int32_t value = 0;
   for (size_t i = 0; i < count; ++i) {
-    const char c = field[i];
-    int32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return -1;
-    }
+    const int digit = HexDigitValue(field[i]);
+    if (digit < 0) return -1;
     value = value * 16 + digit;
   }
   return value;
@@ -99,12 +90,9 @@ void RecordReader::FixedTextInto(size_t bytes, std::string& field) {
 }
 
 std::string RecordReader::LengthText() {
-  int32_t bytes = Hex(2);
-  if (failed_ || bytes < 0) {
-    failed_ = true;
-    return std::string();
-  }
-  return FixedText(static_cast<size_t>(bytes));
+  std::string text;
+  LengthTextInto(&text);
+  return text;
 }
 
 void RecordReader::SkipLengthText() {
