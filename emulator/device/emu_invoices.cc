@@ -298,9 +298,11 @@ std::string Engine::RangeQuery(const std::string& condition, int* result) {
         number >= first && number - first < count)
       found.push_back(&record);
   }
-  std::stable_sort(found.begin(), found.end(), [](const InvoiceRecord* a, const InvoiceRecord* b) {
+  const auto byKey = [](const InvoiceRecord* a, const InvoiceRecord* b) {
     return KeyView(a->text) < KeyView(b->text);
-  });
+  };
+  // Issued one after another, the records mostly stand in key order already.
+  if (!std::is_sorted(found.begin(), found.end(), byKey)) std::stable_sort(found.begin(), found.end(), byKey);
   size_t size = 0;
   for (const auto* record : found) size += record->text.size();
   std::string text;

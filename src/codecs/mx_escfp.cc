@@ -187,23 +187,20 @@ int64_t ZV_MxEscfp::ReadRecordBody(RecordReader& reader) {
   xhdwsbh = slots.Text150;
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
-  std::string vin = reader.FixedText(kVinBytes);
+  reader.FixedTextInto(kVinBytes, clsbh);
   if (reader.Failed()) return kMxRecordLength;
-  clsbh = std::move(vin);
   for (Text text : kBodyTexts) {
     if (!text) {
       reader.SkipLengthText();
       continue;
     }
-    std::string value = reader.LengthText();
+    reader.LengthTextInto(&(this->*text));
     if (reader.Failed()) return kMxRecordLength;
-    this->*text = std::move(value);
   }
   for (size_t i = 0; i < kTrailingEmptyTexts; ++i) reader.SkipLengthText();
   reader.Skip(2);  // the device's filler byte before skm
-  std::string taxCode = reader.Digits(kSkmChars);
+  reader.DigitsInto(kSkmChars, skm);
   if (reader.Failed()) return kMxRecordLength;
-  skm = std::move(taxCode);
   return 0;
 }
 

@@ -32,6 +32,7 @@ class ZV_MxEscfp final : public ZV_MxFunction {
   std::string GetFplxdm() override { return "006"; }
   int GetBufferSize() override { return 8192; }
   int64_t ReservedOperation() override { return NoOperation(); }
+  bool RenewForRecord() override { return RenewFromFresh(*this); }
 
   std::string gfmc, gfdm, gfdz, gfdh;
   std::string kpflx;  // 1 or 2: the issuer is the dealer or auction firm; 3: the market

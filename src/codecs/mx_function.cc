@@ -107,22 +107,22 @@ int64_t ZV_MxFunction::ReadRecordHeader(RecordReader& reader, RecordHeaderSlots&
   reader.Skip(14);
 
   const bool red = IsRedKind(KplxValue);
-  Take(reader, kprq, reader.Digits(8));
+  reader.DigitsInto(8, kprq);
   Take(reader, slots.Amount22, reader.Amount(red));
   Take(reader, slots.Amount34, reader.Amount(red));
-  Take(reader, swjgdm, reader.FixedText(12));
-  Take(reader, slots.Text70, reader.FixedText(20));
-  Take(reader, slots.Text110, reader.FixedText(20));
-  Take(reader, slots.Text150, reader.FixedText(20));
+  reader.FixedTextInto(12, swjgdm);
+  reader.FixedTextInto(20, slots.Text70);
+  reader.FixedTextInto(20, slots.Text110);
+  reader.FixedTextInto(20, slots.Text150);
   reader.Skip(2);  // kind byte: the status byte is the one that counts
-  Take(reader, kpsj, reader.Digits(6));
+  reader.DigitsInto(6, kpsj);
   std::string voidDate = reader.Digits(8);
   if (IsZeroText(voidDate)) voidDate.clear();
   Take(reader, zfrq, voidDate);
   reader.Skip(6);
-  Take(reader, zfr, reader.FixedText(20));
+  reader.FixedTextInto(20, zfr);
   reader.Skip(2 + 4);  // "00", "0001"
-  Take(reader, sksbbh, reader.Digits(12));
+  reader.DigitsInto(12, sksbbh);
   Take(reader, ykfsje, reader.Amount(false));
   int32_t qmzLength = reader.Hex(4);
   int32_t oilMarker = reader.Hex(4);
@@ -130,8 +130,8 @@ int64_t ZV_MxFunction::ReadRecordHeader(RecordReader& reader, RecordHeaderSlots&
     QmzLength = qmzLength;
     slots.OilMarker = oilMarker;
   }
-  Take(reader, fpdm, reader.Digits(CodeDigits));
-  Take(reader, fphm, reader.Digits(NumberDigits));
+  reader.DigitsInto(CodeDigits, fpdm);
+  reader.DigitsInto(NumberDigits, fphm);
   if (KplxValue != 2) ReadReversedInvoice(reader);
   return reader.Failed() ? SetResult(kMxRecordLength) : 0;
 }
@@ -153,10 +153,11 @@ int64_t ZV_MxFunction::FinishRecord(RecordReader& reader, bool storeQmz) {
   size_t consumed = reader.Position();
   size_t recordEnd = reader.Limit();
   if (QmzLength >= 0 && consumed + static_cast<size_t>(QmzLength) == recordEnd) {
-    std::string signature = reader.Digits(static_cast<size_t>(QmzLength));
     if (storeQmz) {
-      Trim(signature);
-      qmz = std::move(signature);
+      reader.DigitsInto(static_cast<size_t>(QmzLength), qmz);
+      Trim(qmz);
+    } else {
+      reader.Skip(static_cast<size_t>(QmzLength));
     }
   } else if (consumed != recordEnd) {
     return SetResult(kMxRecordLength);

@@ -63,7 +63,6 @@ class ZV_MxFunction {
   ZV_MxFunction() = default;
   virtual ~ZV_MxFunction();
   ZV_MxFunction(const ZV_MxFunction&) = delete;
-  ZV_MxFunction& operator=(const ZV_MxFunction&) = delete;
 
   // Slots 1-12. Every int64_t result is also left in ErrorCode (with its text in ErrorMsg).
   virtual int64_t ParseInputXml(XmlDocument& doc) = 0;    // inside the request's input
@@ -78,6 +77,10 @@ class ZV_MxFunction {
   virtual std::string GetFplxdm() = 0;
   virtual int GetBufferSize() = 0;
   virtual int64_t ReservedOperation() = 0;
+  // Puts every field back to what a fresh codec of this type holds, for the next record of a
+  // query, while its texts and lists keep the memory they have. False when this codec cannot;
+  // the caller then makes a new one.
+  virtual bool RenewForRecord() { return false; }
 
   void SetKprqKpsj(std::string date, std::string time);
   void SetKpjh(std::string text) { kpjh = std::move(text); }
@@ -158,6 +161,17 @@ class ZV_MxFunction {
   std::string yfpdm, yfphm;
 
  protected:
+  // Only RenewFromFresh assigns codecs: a whole codec from a fresh one of its own type.
+  ZV_MxFunction& operator=(const ZV_MxFunction&) = default;
+  // Assigning a string or a list keeps the memory it holds, so a codec renewed this way
+  // allocates again only for a text longer than any it held before.
+  template <class Codec>
+  static bool RenewFromFresh(Codec& codec) {
+    static const Codec fresh;
+    codec = fresh;
+    return true;
+  }
+
   // ErrorCode = code, ErrorMsg = its text (empty for 0); returns code.
   int64_t SetResult(int64_t code);
 

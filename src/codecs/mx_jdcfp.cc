@@ -170,24 +170,22 @@ int64_t ZV_MxJdcfp::ReadRecordBody(RecordReader& reader) {
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
   const bool red = IsRedKind(KplxValue);
-  Take(reader, ghdwsbh, reader.FixedText(kBuyerTaxNumberBytes));
+  reader.FixedTextInto(kBuyerTaxNumberBytes, ghdwsbh);
   reader.Skip(kBodyAmountChars);  // jshj again: the header's is the one read
   Take(reader, zzsse, reader.Amount(red, 2, kBodyAmountChars));
   Take(reader, zzssl, reader.Amount(false, 2, kRateChars));
-  Take(reader, cjhm, reader.FixedText(kVinBytes));
+  reader.FixedTextInto(kVinBytes, cjhm);
   for (const RecordText& text : kRecordTexts) {
     if (text.role != TextRole::kField) {
       reader.SkipLengthText();
       continue;
     }
-    std::string value = reader.LengthText();
+    reader.LengthTextInto(&(this->*(text.field)));
     if (reader.Failed()) return kMxRecordLength;
-    this->*(text.field) = std::move(value);
   }
   for (int i = 0; i < kClosingEmptyTexts; ++i) reader.SkipLengthText();
-  std::string taxCode = reader.Digits(kSkmChars);
+  reader.DigitsInto(kSkmChars, skm);
   if (reader.Failed()) return kMxRecordLength;
-  skm = std::move(taxCode);
   return 0;
 }
 

@@ -27,6 +27,7 @@ class ZV_MxJdcfp final : public ZV_MxFunction {
   std::string GetFplxdm() override { return "005"; }
   int GetBufferSize() override { return 8192; }
   int64_t ReservedOperation() override { return NoOperation(); }
+  bool RenewForRecord() override { return RenewFromFresh(*this); }
 
   std::string sfzhm;  // buyer's identity or organisation number
   std::string scqymc, cllx, cpxh, cd, hgzh, jkzmsh, sjdh, fdjhm;

@@ -231,9 +231,8 @@ int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader, bool texts) {
   ReadGoodsTable(reader, FyxmCount, Fyxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);
   reader.Skip(2);  // the device's filler byte before skm
-  std::string taxCode = reader.Digits(kTrailerChars - 2);
+  reader.DigitsInto(kTrailerChars - 2, skm);
   if (reader.Failed()) return kMxRecordLength;
-  skm = std::move(taxCode);
   return 0;
 }
 

@@ -39,6 +39,7 @@ class ZV_MxJsfp final : public ZV_MxFunction {
   std::string GetFplxdm() override { return "025"; }
   int GetBufferSize() override { return 8192; }
   int64_t ReservedOperation() override { return NoOperation(); }
+  bool RenewForRecord() override { return RenewFromFresh(*this); }
 
   // The record counts its lines in 4 hex characters: more lines have no layout.
   static constexpr int kMaxLines = 0xffff;

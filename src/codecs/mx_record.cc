@@ -11,6 +11,24 @@
 
 namespace zv {
 
+namespace {
+
+// A field of hex digits alone, as strtol base 16 reads it, or -1 for any other field: a record
+// holds its lengths and counts this way, and strtol's general steps cost more than the digits.
+// Seven digits stay below strtol's cap.
+int32_t PlainHexValue(const char* field, size_t count) {
+  if (count == 0 || count > 7) return -1;
+  int32_t value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int digit = HexDigitValue(field[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
 RecordReader::RecordReader(const char* text) : text_(text ? text : "") {}
 
 // strnlen reads no byte past the terminating zero, so the text is measured only as far as asked.
@@ -42,6 +60,12 @@ std::string RecordReader::Digits(size_t count) {
   return digits;
 }
 
+void RecordReader::DigitsInto(size_t count, std::string& field) {
+  if (!Require(count)) return;
+  field.assign(text_ + position_, count);
+  position_ += count;
+}
+
 std::string RecordReader::Amount(bool negative, int decimals, size_t count) {
   // HexToAmount reads a count of 0 as "the whole text", which would run past the record.
   if (count == 0) failed_ = true;
@@ -59,13 +83,16 @@ std::string RecordReader::FixedText(size_t bytes) {
   return text;
 }
 
+void RecordReader::FixedTextInto(size_t bytes, std::string& field) {
+  if (!Require(2 * bytes)) return;
+  HexToTextInto(text_ + position_, static_cast<int>(2 * bytes), field);
+  position_ += 2 * bytes;
+}
+
 std::string RecordReader::LengthText() {
-  int32_t bytes = Hex(2);
-  if (failed_ || bytes < 0) {
-    failed_ = true;
-    return std::string();
-  }
-  return FixedText(static_cast<size_t>(bytes));
+  std::string text;
+  LengthTextInto(&text);
+  return text;
 }
 
 void RecordReader::SkipLengthText() {
@@ -79,8 +106,12 @@ void RecordReader::SkipLengthText() {
 
 void RecordReader::LengthTextInto(std::string* text) {
   if (text == nullptr) return SkipLengthText();
-  std::string value = LengthText();
-  if (!failed_) *text = std::move(value);
+  int32_t bytes = Hex(2);
+  if (failed_ || bytes < 0) {
+    failed_ = true;
+    return;
+  }
+  FixedTextInto(static_cast<size_t>(bytes), *text);
 }
 
 int32_t RecordReader::Hex(size_t count) {
@@ -88,11 +119,12 @@ int32_t RecordReader::Hex(size_t count) {
     failed_ = true;
     return 0;
   }
+  const int32_t plain = PlainHexValue(text_ + position_, count);
   // The field is copied out: strtol would otherwise run on into the hex digits after it.
   char field[9] = {};
-  std::memcpy(field, text_ + position_, count);
+  if (plain < 0) std::memcpy(field, text_ + position_, count);
   position_ += count;
-  return CrtStrtol16(field);
+  return plain >= 0 ? plain : CrtStrtol16(field);
 }
 
 void RecordReader::Skip(size_t count) {

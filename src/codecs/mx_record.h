@@ -29,9 +29,12 @@ class RecordReader {
   bool Require(size_t count);
 
   std::string Digits(size_t count);  // characters as they are
+  // The Into readers write into a field's own memory, and leave it as it was when they fail.
+  void DigitsInto(size_t count, std::string& field);
   // HexToAmount of count characters; "-" in front when negative and the amount is not zero.
   std::string Amount(bool negative, int decimals = 2, size_t count = 12);
   std::string FixedText(size_t bytes);  // HexToText of 2 x bytes characters
+  void FixedTextInto(size_t bytes, std::string& field);
   std::string LengthText();             // one length byte N, then N bytes
   void SkipLengthText();
   // A length-prefixed text into *text (left as it was when the read fails), or stepped over

@@ -318,18 +318,17 @@ int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader, bool texts) {
       if (read && reader.Failed()) return kMxRecordLength;
       continue;
     }
-    std::string value = reader.LengthText();
+    std::string& field = this->*(text.field);
+    reader.LengthTextInto(&field);
     if (reader.Failed()) return kMxRecordLength;
     // A red total is stored unsigned and always gets its sign back, zero included.
-    if (text.role == TextRole::kJshj && IsRedKind(KplxValue)) value.insert(0, "-");
-    this->*(text.field) = std::move(value);
+    if (text.role == TextRole::kJshj && IsRedKind(KplxValue)) field.insert(0, "-");
   }
   ReadItemTable(reader, FyxmCount, Fyxm, texts);
   ReadItemTable(reader, QdxmCount, Qdxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);
-  std::string taxCode = reader.Digits(kSkmChars);
+  reader.DigitsInto(kSkmChars, skm);
   if (reader.Failed()) return kMxRecordLength;
-  skm = std::move(taxCode);
   if (HasCheckCode) jym = MakeCheckCode(skm);
   return 0;
 }

@@ -62,6 +62,7 @@ class ZV_MxZyfp final : public ZV_MxZzs {
   ZV_MxZyfp();
   std::string GetFplxdm() override { return "004"; }
   int64_t ReservedOperation() override { return NoOperation(); }
+  bool RenewForRecord() override { return RenewFromFresh(*this); }
 };
 
 class ZV_MxPtfp final : public ZV_MxZzs {
@@ -69,6 +70,7 @@ class ZV_MxPtfp final : public ZV_MxZzs {
   ZV_MxPtfp();
   std::string GetFplxdm() override { return "007"; }
   int64_t ReservedOperation() override { return NoOperation(); }
+  bool RenewForRecord() override { return RenewFromFresh(*this); }
 };
 
 class ZV_MxDzfp final : public ZV_MxZzs {
@@ -76,6 +78,7 @@ class ZV_MxDzfp final : public ZV_MxZzs {
   ZV_MxDzfp();
   std::string GetFplxdm() override { return "026"; }
   int64_t ReservedOperation() override { return NoOperation(); }
+  bool RenewForRecord() override { return RenewFromFresh(*this); }
 };
 
 }  // namespace zv

@@ -93,13 +93,14 @@ int64_t ZV_Fpcx::FetchResult(int mode, const std::string& condition, std::string
   return 0;
 }
 
-// A codec of its own for each record: a codec reused keeps the texts of the record before in
-// the fields a shorter record (blank paper) does not carry, and they would show in its group.
-// The next record starts where the codec stopped reading; each group is written straight after
-// the one before.
+// One codec serves every record, renewed before each to what a fresh codec holds: a codec
+// merely reset keeps the texts of the record before in the fields a shorter record (blank
+// paper) does not carry, and they would show in its group. The next record starts where the
+// codec stopped reading; each group is written straight after the one before.
 int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
+  std::unique_ptr<ZV_MxFunction> codec;
   for (size_t at = 0; at < text.size();) {
-    std::unique_ptr<ZV_MxFunction> codec(CreateMxFunction(fplxdm.c_str()));
+    if (codec == nullptr || !codec->RenewForRecord()) codec.reset(CreateMxFunction(fplxdm.c_str()));
     if (!codec) return SetParamError(kParamBase + 0x12);
     codec->CodeDigits = Device.CodeDigits;
     codec->NumberDigits = Device.NumberDigits;

@@ -193,8 +193,14 @@ std::string HexToDecText(const char* hex, int count) {
 }
 
 std::string HexToText(const char* hex, int count) {
+  std::string text;
+  HexToTextInto(hex, count, text);
+  return text;
+}
+
+void HexToTextInto(const char* hex, int count, std::string& text) {
   const size_t length = BoundedLength(hex, count);
-  std::string text(length / 2, '\0');
+  text.resize(length / 2);
   size_t kept = 0;
   for (size_t pos = 0; pos + 1 < length; pos += 2) {
     const char byte = static_cast<char>(Nibble(hex[pos]) << 4 | Nibble(hex[pos + 1]));
@@ -205,7 +211,6 @@ std::string HexToText(const char* hex, int count) {
   // Only plain spaces pad a name in front; the tail may carry any white space.
   text.erase(0, text.find_first_not_of(' '));
   TrimRight(text);
-  return text;
 }
 
 std::string HexToAmount(const char* hex, int decimals, int count) {

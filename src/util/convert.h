@@ -23,6 +23,8 @@ uint64_t BytesToUInt64(const unsigned char* bytes, int count);
 uint64_t HexToUInt64(const char* hex, int count);
 std::string HexToDecText(const char* hex, int count);
 std::string HexToText(const char* hex, int count);
+// HexToText into text, whose memory is reused.
+void HexToTextInto(const char* hex, int count, std::string& text);
 std::string HexToAmount(const char* hex, int decimals, int count);
 std::string HexPairsToDec3(const char* hex);
 void HexToBytes(const char* hex, int* count, std::string* bytes);

@@ -13,16 +13,16 @@
 #include <type_traits>
 
 namespace zv {
-namespace {
-
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* SkipSpace(const char* p) {
   while (IsCrtSpace(static_cast<unsigned char>(*p))) ++p;

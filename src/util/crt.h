@@ -13,6 +13,8 @@ int32_t CrtAtoi(const char* text);    // atoi: saturates at INT32_MIN/INT32_MAX;
 int64_t CrtAtoi64(const char* text);  // _atoi64: saturates at INT64_MIN/INT64_MAX
 // strtol(text, end, 16) with a 32-bit long: saturates at INT32_MIN/INT32_MAX.
 int32_t CrtStrtol16(const char* text, const char** end = nullptr);
+// The value of a hex digit of either case, -1 for any other character.
+int HexDigitValue(char c);
 double CrtAtof(const char* text);     // atof in the "C" locale, whatever the host's locale
 std::string CrtFormatG(double value); // printf "%g" in the "C" locale
 

@@ -115,6 +115,51 @@ bool EndsName(char c) { return kNameEnds.ends[static_cast<unsigned char>(c)]; }
 
 bool StartsName(char c) { return !EndsName(c) && c != '!' && c != '?'; }
 
+// The ">" that closes a start tag, searched from i with quoted values stepped over: its
+// position, end when the text ends first, or kNoTagClose at a "<" outside quotes, which a tag
+// never holds.
+constexpr size_t kNoTagClose = SIZE_MAX;
+size_t FindTagClose(const char* s, size_t i, size_t end) {
+  for (char quote = 0; i < end; ++i) {
+    const char c = s[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i;
+    } else if (c == '<') {
+      return kNoTagClose;
+    }
+  }
+  return end;
+}
+
+// The next "<" from `from` on, or end. Most text between tags is a byte or two (the LF after an
+// element): those are looked at directly, longer text is searched.
+size_t NextLessFrom(const char* s, size_t from, size_t end) {
+  const size_t near = std::min(end, from + 16);
+  for (size_t i = from; i < near; ++i) {
+    if (s[i] == '<') return i;
+  }
+  if (near == end) return end;
+  const void* less = std::memchr(s + near, '<', end - near);
+  return less == nullptr ? end : static_cast<size_t>(static_cast<const char*>(less) - s);
+}
+
+// Whether element text holds a byte that is written as a reference.
+bool NeedsEscape(std::string_view text) {
+  for (char c : text) {
+    if (c == '<' || c == '&' || c == '>') return true;
+  }
+  return false;
+}
+
+char* CopyBytes(char* to, const char* from, size_t size) {
+  std::memcpy(to, from, size);
+  return to + size;
+}
+
 void AppendEscaped(std::string* out, std::string_view text, bool attribute) {
   const char* run = text.data();
   const char* const end = text.data() + text.size();
@@ -377,6 +422,7 @@ struct XmlDocument::Impl {
   }
 
   ParseResult Parse(size_t begin, size_t end, int container);
+  static bool QuickCheck(std::string_view text, ParseResult* result);
   template <typename Write>
   void WriteText(Write write) const;  // the document's text, piece by piece
   size_t TextSize() const;
@@ -425,17 +471,7 @@ class XmlDocument::Impl::Parser {
     }
   }
 
-  // Most text between tags is a byte or two (the LF after an element): those are looked at
-  // directly, longer text is searched.
-  size_t NextLess(size_t from) const {
-    const size_t near = std::min(end_, from + 8);
-    for (size_t i = from; i < near; ++i) {
-      if (s_[i] == '<') return i;
-    }
-    if (near == end_) return end_;
-    const void* less = std::memchr(s_ + near, '<', end_ - near);
-    return less == nullptr ? end_ : static_cast<size_t>(static_cast<const char*>(less) - s_);
-  }
+  size_t NextLess(size_t from) const { return NextLessFrom(s_, from, end_); }
 
   void ReadText() {
     const size_t stop = NextLess(pos_);
@@ -517,19 +553,8 @@ class XmlDocument::Impl::Parser {
     size_t i = nameBegin;
     while (i < end_ && !EndsName(s_[i])) ++i;
     const size_t nameEnd = i;
-    char quote = 0;
-    for (; i < end_; ++i) {
-      const char c = s_[i];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      } else if (c == '<') {
-        return false;  // a tag never holds '<' outside a quoted value
-      }
-    }
+    i = FindTagClose(s_, i, end_);
+    if (i == kNoTagClose) return false;
     if (i >= end_) {
       TakeRestAsText();
       return true;
@@ -617,6 +642,75 @@ class XmlDocument::Impl::Parser {
 
 XmlDocument::Impl::ParseResult XmlDocument::Impl::Parse(size_t begin, size_t end, int container) {
   return Parser(*this, begin, end, container).Run();
+}
+
+namespace {
+
+// Whether text starts with name, byte by byte, since names are short.
+bool NameAt(const char* text, std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (text[i] != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The check of text made only of what the writers write: start tags with quoted attributes,
+// matching end tags, text without "<", white space around the elements. It gives the parser's
+// result for such text in one pass without the parser's general steps; it answers false at
+// anything else (a comment, a declaration, a stray "<", an end tag that closes another element,
+// text beside the elements, an element left open), which the parser then reads.
+bool XmlDocument::Impl::QuickCheck(std::string_view text, ParseResult* result) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  std::vector<std::string_view> open;
+  size_t pos = 0;
+  while (pos < n) {
+    if (s[pos] != '<') {
+      const size_t stop = NextLessFrom(s, pos, n);
+      if (open.empty() && SkipWhite(text, pos) < stop) return false;
+      pos = stop;
+      continue;
+    }
+    if (pos + 1 >= n) return false;
+    if (s[pos + 1] == '/') {
+      // Mostly the end tag of the element open last, as the writers write it.
+      const std::string_view last = open.empty() ? std::string_view() : open.back();
+      const size_t close = pos + 2 + last.size();
+      if (!last.empty() && close < n && s[close] == '>' && NameAt(s + pos + 2, last)) {
+        open.pop_back();
+        pos = close + 1;
+        if (open.empty()) result->lastEnd = pos;
+        continue;
+      }
+      size_t i = pos + 2;
+      while (i < n && !EndsName(s[i])) ++i;
+      const size_t nameSize = i - pos - 2;
+      while (i < n && IsWhite(s[i])) ++i;
+      if (i >= n || s[i] != '>' || open.empty() || open.back().size() != nameSize ||
+          !NameAt(s + pos + 2, open.back()))
+        return false;
+      open.pop_back();
+      pos = i + 1;
+      if (open.empty()) result->lastEnd = pos;
+      continue;
+    }
+    if (!StartsName(s[pos + 1])) return false;
+    size_t i = pos + 1;
+    while (i < n && !EndsName(s[i])) ++i;
+    const size_t nameEnd = i;
+    if (i < n && s[i] != '>') i = FindTagClose(s, i, n);
+    if (i >= n) return false;
+    const bool selfClosing = i > nameEnd && s[i - 1] == '/';
+    if (open.empty()) {
+      if (result->topElements++ == 0) result->firstBegin = pos;
+      if (selfClosing) result->lastEnd = i + 1;
+    }
+    if (!selfClosing) open.emplace_back(s + pos + 1, nameEnd - pos - 1);
+    pos = i + 1;
+  }
+  return open.empty();
 }
 
 template <typename Write>
@@ -863,7 +957,8 @@ bool XmlDocument::AddXmlFragment(const char* text) {
 }
 
 XmlDocument::FragmentCheck XmlDocument::CheckFragment(std::string_view text) {
-  const Impl::ParseResult result = Impl::Parser(text).Run();
+  Impl::ParseResult result;
+  if (!Impl::QuickCheck(text, &result)) result = Impl::Parser(text).Run();
   FragmentCheck check;
   check.clean = result.clean;
   check.topElements = result.topElements;
@@ -978,22 +1073,45 @@ void XmlAppender::AddElement(const char* name, const char* text) {
     open_.back().hasContent = true;
   }
   const size_t nameSize = std::strlen(name);
+  const std::string_view value = text == nullptr ? std::string_view() : std::string_view(text);
   lastStart_ = out_.size();
-  out_.push_back('<');
-  out_.append(name, nameSize);
-  lastTagEnd_ = out_.size();
+  lastTagEnd_ = lastStart_ + 1 + nameSize;
   lastNameSize_ = nameSize;
-  lastHasText_ = text != nullptr && *text != '\0';
+  lastHasText_ = !value.empty();
   hasLast_ = true;
   if (!lastHasText_) {
-    out_.append("/>\n");
+    char* at = Extend(nameSize + 4);
+    *at++ = '<';
+    at = CopyBytes(at, name, nameSize);
+    std::memcpy(at, "/>\n", 3);
     return;
   }
+  if (!NeedsEscape(value)) {
+    // The usual element: written whole in one step.
+    char* at = Extend(2 * nameSize + value.size() + 6);
+    *at++ = '<';
+    at = CopyBytes(at, name, nameSize);
+    *at++ = '>';
+    at = CopyBytes(at, value.data(), value.size());
+    *at++ = '<';
+    *at++ = '/';
+    at = CopyBytes(at, name, nameSize);
+    std::memcpy(at, ">\n", 2);
+    return;
+  }
+  out_.push_back('<');
+  out_.append(name, nameSize);
   out_.push_back('>');
-  AppendEscaped(&out_, text, false);
+  AppendEscaped(&out_, value, false);
   out_.append("</");
   out_.append(name, nameSize);
   out_.append(">\n");
+}
+
+char* XmlAppender::Extend(size_t bytes) {
+  const size_t at = out_.size();
+  out_.resize(at + bytes);
+  return &out_[at];
 }
 
 void XmlAppender::SetAttribute(const char* name, const char* value) {

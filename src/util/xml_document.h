@@ -88,10 +88,11 @@ class XmlDocument {
 // The text of a list of elements, written block by block for AddXmlFragmentInPlace: a block is
 // checked when it is closed, while its bytes are still in the cache, and a long list never moves
 // a block already written. Elements must not straddle blocks: a caller writes each one whole into
-// the block that Block() gives it.
+// the block that Block() gives it. A block of 64 KiB is still in the core's own cache when it
+// is checked, beside the record text being read.
 class XmlFragmentBlocks {
  public:
-  explicit XmlFragmentBlocks(size_t blockBytes = size_t{1} << 18);
+  explicit XmlFragmentBlocks(size_t blockBytes = size_t{1} << 16);
   // The last block, or a new one once the last is within an eighth of the block size (the
   // first block grows as small lists need; later ones are taken whole).
   std::string& Block();
@@ -128,6 +129,8 @@ class XmlAppender {
     std::string name;
     bool hasContent;
   };
+  // The text grown by bytes, and where they start, for the caller to fill.
+  char* Extend(size_t bytes);
 
   std::string& out_;
   std::vector<OpenElement> open_;
