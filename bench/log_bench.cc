@@ -10,6 +10,7 @@
 #include "client/client.h"
 #include "platform/platform.h"
 #include "util/log.h"
+#include "zv_api.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ BENCHMARK(BM_ScrambledEntryText)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
 // one emulated device library of that folder, so they serve the same device.
 namespace fs = std::filesystem;
 
-using OperateDiskFn = void (*)(const char*, char**);
-using FreeMemoryFn = void (*)(char**);
+using OperateDiskFn = void(ZV_CALL*)(const char*, char**);
+using FreeMemoryFn = void(ZV_CALL*)(char**);
 
 #if defined(_WIN32)
 constexpr char kLibraryFile[] = "QEVOR_ZOVOC.dll";

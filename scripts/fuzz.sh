@@ -8,6 +8,8 @@ seconds="${1:-60}"
 # Every input starts from the emulated device's default profile; no state file of another run.
 unset ZVEMU_STATE
 source scripts/deps.sh
+# The emulated key of the fuzz build needs OpenSSL, as the tests do.
+zv_install_linux_deps
 zv_apt_install clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZV_FUZZ=ON -DZV_SANITIZE=ON -DZV_TESTS=OFF >/dev/null
@@ -21,10 +23,18 @@ mkdir -p "$run"
 # A mutated input can name any absolute path for that file: run as root, a target could replace
 # any file of this machine, so under root the targets run as an unprivileged user, who may write
 # only in the run folder and the working corpora.
+# Where that user cannot reach the build (a checkout in a folder closed to others), the step
+# says so and runs the targets as they are.
 as_fuzzer=()
 if [[ $(id -u) -eq 0 ]]; then
   as_fuzzer=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   chown -R nobody:nogroup "$run"
+  probe=$(ls "$PWD"/build-fuzz/lib/*.so 2>/dev/null | head -n 1)
+  if ! "${as_fuzzer[@]}" test -x "$PWD/build-fuzz/bin/${targets%%[[:space:]]*}" -a -r "${probe:-$PWD/fuzz}" \
+      -a -r "$PWD/fuzz/corpus"; then
+    echo "fuzz: user nobody cannot read $PWD/build-fuzz; the targets run as root" >&2
+    as_fuzzer=()
+  fi
 fi
 for target in $targets; do
   echo "== replaying the corpus of $target"

@@ -15,6 +15,8 @@
 namespace zvtest {
 namespace {
 
+// The path has no length limit of its own: the system takes a long path or refuses a name it
+// cannot make, which is a failure of the file after the device step.
 TEST_F(SjjjmTest, APathIsLimitedOnlyByTheSystem) {
   const std::string folder = dir + "/" + std::string(200, 'd');
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -34,6 +36,7 @@ TEST_F(SjjjmTest, APathIsLimitedOnlyByTheSystem) {
   rmdir(folder.c_str());
 }
 
+// A rename would put a file in the place of a folder or a device: only a plain file is replaced.
 TEST_F(SjjjmTest, APathThatNamesNoPlainFileIsAFailure) {
   const std::string folder = dir + "/folder", pipe = dir + "/pipe";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -52,6 +55,8 @@ TEST_F(SjjjmTest, APathThatNamesNoPlainFileIsAFailure) {
   rmdir(folder.c_str());
 }
 
+// A write cut short by a file-size limit, in a child process so that the limit ends with it:
+// the answer is the file's failure, the target keeps its bytes and no part of a file is left.
 TEST_F(SjjjmTest, AWriteCutShortLeavesTheTargetAsItWas) {
   WriteFile(path, OldContents());
   int answer[2];

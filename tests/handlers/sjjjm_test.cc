@@ -61,10 +61,6 @@ TEST_F(SjjjmTest, RefusesEmptyDataAndAnEmptyPath) {
   EXPECT_FALSE(zv::platform::PathExists(path));
 }
 
-// The path has no length limit of its own: the system takes a long path or refuses a name it
-
-// cannot make, which is a failure of the file after the device step.
-
 TEST(SjjjmValidateTest, APathWithAZeroByteIsNotTaken) {
   zv::ZV_Sjjjm handler;
   handler.ysj = "aGVsbG8=";
@@ -84,7 +80,6 @@ TEST_F(SjjjmTest, AFolderThatDoesNotExistFailsAfterTheDeviceStep) {
 }
 
 // A new file takes the old one's place whole: one that was there is replaced, not written into.
-
 TEST_F(SjjjmTest, ReplacesAFileThatWasThere) {
   WriteFile(path, OldContents() + std::string(500, 'x'));
   EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", path))), Sjjjm(SuccessTail()));
@@ -92,16 +87,8 @@ TEST_F(SjjjmTest, ReplacesAFileThatWasThere) {
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
 }
 
-// A rename would put a file in the place of a folder or a device: only a plain file is replaced.
-
-// A write cut short by a file-size limit, in a child process so that the limit ends with it:
-
-// the answer is the file's failure, the target keeps its bytes and no part of a file is left.
-
 // The header keeps its 16 bytes whatever the number the device gives: a short one is filled
-
 // with zero bytes.
-
 TEST_F(SjjjmTest, AShortDeviceNumberIsFilledToTheHeadersWidth) {
   char buffer[8192] = {};
   emu().OpenApp(1, buffer);  // the session the answered open below stands for
@@ -113,18 +100,14 @@ TEST_F(SjjjmTest, AShortDeviceNumberIsFilledToTheHeadersWidth) {
 }
 
 // The data is not checked as base64: whatever it decodes to is encrypted.
-
 TEST_F(SjjjmTest, DataThatIsNotBase64IsStillEncrypted) {
   EXPECT_EQ(zv::test::Call(SjjjmRequest("<ysj>!!</ysj><wjlj>" + path + "</wjlj>")), Sjjjm(SuccessTail()));
-  EXPECT_EQ(ReadFile(path).size() % 16, 0u);
+  EXPECT_EQ(ReadFile(path).size(), 96u);  // header, the device's block, one block of ciphertext
 }
 
 // The device output is read into 256 bytes: a device that claims more has given a key block
-
 // cut at the buffer, which no reader could open. That is a failure of the call with its table
-
 // text, the application left open as after any device failure, and no file.
-
 TEST_F(SjjjmTest, ADeviceThatClaimsMoreThanItsBufferIsAFailure) {
   WriteFile(path, OldContents());
   for (const char* claimed : {"257", "100000"}) {

@@ -39,8 +39,6 @@ bool IsFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
 
-bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
-
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA entry;
@@ -66,8 +64,6 @@ bool IsFolder(const std::string& path) {
 }
 
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
-
-bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;

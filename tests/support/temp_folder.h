@@ -12,7 +12,6 @@ std::string MakeTempFolder(const std::string& prefix);
 std::string InFolder(const std::string& folder, const std::string& name);
 bool IsFolder(const std::string& path);
 bool RemoveFolder(const std::string& path);  // an empty one
-bool MakeFolder(const std::string& path);
 // The names in a folder, in byte order, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder);
 
