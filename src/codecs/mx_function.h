@@ -167,8 +167,8 @@ class ZV_MxFunction {
   // allocates again only for a text longer than any it held before.
   template <class Codec>
   static bool RenewFromFresh(Codec& codec) {
-    static const Codec fresh;
-    codec = fresh;
+    static const Codec* fresh = new Codec();  // never destroyed: calls may come during exit
+    codec = *fresh;
     return true;
   }
 

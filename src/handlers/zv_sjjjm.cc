@@ -91,8 +91,9 @@ int64_t ZV_Sjjjm::EncryptKeyOnDevice(const unsigned char block[64], std::string*
 // The image goes to a new file beside the target, which takes the target's place only once it
 // is written whole and closed: a write cut short (a full disk) is a failure that leaves the
 // target as it was, and a program that has the old file mapped (a library loaded from that
-// folder) keeps reading it. Only a plain file is replaced: a rename would put a file in place
-// of a folder, a device or a pipe.
+// folder) keeps reading it on POSIX; Windows refuses to replace a file that is mapped or open
+// without delete sharing, which is a failure that leaves it as it was. Only a plain file is
+// replaced: a rename would put a file in place of a folder, a device or a pipe.
 int64_t ZV_Sjjjm::WriteDataFile(const std::string& image) {
   if (platform::PathExists(wjlj) && !platform::IsPlainFile(wjlj)) return SetParamError(kFileFailed);
   std::string temporary;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -1061,7 +1062,13 @@ char* XmlDocument::GetDocumentTextOnHeap() const {
 XmlAppender::XmlAppender(std::string& out) : out_(out) {}
 
 XmlAppender::~XmlAppender() {
-  while (!open_.empty()) LeaveElement();
+  // While an exception unwinds the text is abandoned anyway, and a failure to append here
+  // would end the host process.
+  if (std::uncaught_exceptions() > 0) return;
+  try {
+    while (!open_.empty()) LeaveElement();
+  } catch (...) {
+  }
 }
 
 // Each element is written whole at once; an attribute set afterwards goes in at the end of its
