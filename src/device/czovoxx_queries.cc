@@ -109,11 +109,7 @@ bool CZovoxx::FetchQueryResult(char* buffer, size_t capacity) {
 }
 
 bool CZovoxx::FetchQueryResult(std::string* text) {
-  if (QueryResult == nullptr) {
-    text->clear();
-    return true;
-  }
-  text->assign(QueryResult);
+  text->assign(HeldResult());
   ReleaseQueryResult();
   return true;
 }

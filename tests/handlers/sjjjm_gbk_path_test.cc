@@ -3,53 +3,40 @@
 // under a GBK locale (Wine's file names follow the host's locale), and byte for byte on POSIX.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/device_fixture.h"
-#include "support/request_helpers.h"
-#include "support/temp_folder.h"
+#include "support/sjjjm_fixture.h"
 
 namespace zvtest {
 namespace {
 
-class SjjjmGbkPathTest : public DeviceFixture {
+class SjjjmGbkPathTest : public SjjjmTest {
  protected:
   void SetUp() override {
-    DeviceFixture::SetUp();
-    dir = MakeTempFolder("zv_sjjjm_gbk");
-    ASSERT_FALSE(dir.empty());
+    SjjjmTest::SetUp();
     folder = InFolder(dir, "发票数据");
     path = InFolder(folder, "加密文件.dat");
   }
   void TearDown() override {
     std::remove(path.c_str());
     RemoveFolder(folder);
-    RemoveFolder(dir);
+    SjjjmTest::TearDown();
   }
 
-  std::string dir, folder, path;
+  std::string folder;
 };
 
 TEST_F(SjjjmGbkPathTest, WritesTheDataFileUnderAChineseName) {
   ASSERT_TRUE(zv::platform::MakeDirectory(folder));
-  // "hello" in base64.
-  const std::string request =
-      "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n<business id=\"SJJJM\"><body><input><ysj>aGVsbG8=</ysj>"
-      "<wjlj>" + path + "</wjlj></input></body></business>";
-  EXPECT_EQ(zv::test::Call(request),
+  EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", path))),
             "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n"
             "<business comment=\"数据加解密\" id=\"SJJJM\">\n<body>\n<output>\n"
             "<returncode>0</returncode>\n<returnmsg>成功</returnmsg>\n"
             "</output>\n</body>\n</business>\n");
-  EXPECT_EQ(zv::platform::ListFiles(folder, ""), std::vector<std::string>{"加密文件.dat"});
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes.size(), 96u);  // header, the device's block, one block of ciphertext
-  EXPECT_EQ(bytes.substr(0, 16), "0100661234567890");
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"加密文件.dat"});
+  CheckFile("hello", 16);  // header, the device's block, the ciphertext and its digest
 }
 
 }  // namespace
