@@ -1,7 +1,8 @@
 // The program's one gateway to the device: calls the device base library with its own 8192-byte
 // buffer, reads the record texts that come back, keeps what the open sequence learnt about the
 // device and the taxpayer, and records the last failure as a code and a message that the
-// handler copies into its response. One per request (the handler's Device member).
+// handler copies into its response. One per request (the handler's Device member); handlers
+// never call the device library themselves.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -131,7 +132,7 @@ class CZovoxx {
   // flag 1 confirms an uploaded batch, 0 withdraws it.
   bool UpdateUploadInfo(unsigned char flag, const std::string& data);
 
-  // Device data writes, clock and keys
+  // Device data, clock and keys
   bool WriteManageData(const std::string& data);
   bool SendManageData(const std::string& data);
   bool UpdateStockInfo(const std::string& data);
@@ -155,7 +156,6 @@ class CZovoxx {
 
   // The one writer of DeviceErrorCode and DeviceErrorMsg for a failed device call: result -1
   // asks the device for its status word; any other result is the library's own error.
-  // Handlers that call the device library themselves record their failures here too.
   void SetDeviceError(int result, int code);
   // A code with its table text alone (no device detail): an answer the device gave that is too
   // short for its layout, or an argument the device call cannot take.
