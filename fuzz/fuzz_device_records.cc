@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 
 namespace {
 

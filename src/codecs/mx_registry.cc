@@ -6,6 +6,7 @@
 #include "codecs/mx_jdcfp.h"
 #include "codecs/mx_jsfp.h"
 #include "codecs/mx_zzs.h"
+#include "util/crt.h"
 
 namespace zv {
 namespace {
@@ -19,16 +20,6 @@ const MxFunctionEntry kMxFunctions[] = {
     {"007", &CreateMx<ZV_MxPtfp>},
     {"004", &CreateMx<ZV_MxZyfp>},
 };
-
-unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (AsciiLower(static_cast<unsigned char>(*a)) != AsciiLower(static_cast<unsigned char>(*b)))
-      return false;
-  }
-  return *a == *b;
-}
 
 }  // namespace
 

@@ -2,11 +2,15 @@
 // pass-through calls. The record readers are in czovoxx_records.cc and czovoxx_queries.cc.
 #include "device/czovoxx.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "device/device_api.h"
 #include "device/record_text.h"
 #include "device/sign_data.h"
+#include "device/writable_text.h"
 #include "util/convert.h"
+#include "util/crt.h"
 
 namespace zv {
 
@@ -21,6 +25,12 @@ constexpr int kDeviceReported = -1;
 }  // namespace
 
 std::string IntToText(int value) { return std::to_string(value); }
+
+std::string CommonDataCommand(const std::string& sksbbh) {
+  char command[50] = {};
+  std::snprintf(command, sizeof command, "%sFF%02x00000000", sksbbh.c_str(), 1);
+  return command;
+}
 
 CZovoxx::CZovoxx() : DeviceErrorMsg(DeviceMessage(0)), Signer(new CSignData()) {
   std::memset(IoBuffer, 0, sizeof IoBuffer);
@@ -102,92 +112,129 @@ bool CZovoxx::ReadClock() {
 
 // ---- Pass-through calls
 
-namespace {
-// The device library takes its input texts as char*; it gets a copy of its own.
-class MutableText {
- public:
-  explicit MutableText(const std::string& text) : copy_(text) {}
-  char* get() { return &copy_[0]; }
+bool CZovoxx::Succeeded(int result, int code) {
+  if (result == 0) return true;
+  SetDeviceError(result, code);
+  return false;
+}
 
- private:
-  std::string copy_;
-};
-}  // namespace
+void CZovoxx::CloseApp() { DeviceLibrary().CloseApp(); }
+
+bool CZovoxx::CheckPin(const char* pin) {
+  return Succeeded(DeviceLibrary().CheckPIN(WritableText(pin).get()), kOpCheckPin);
+}
+
+bool CZovoxx::ModifyPin(const std::string& oldPin, const std::string& newPin) {
+  return Succeeded(DeviceLibrary().ModifyPIN(WritableText(oldPin).get(), WritableText(newPin).get()),
+                   kOpModifyPin);
+}
+
+bool CZovoxx::SetClock(const std::string& cipher) {
+  return Succeeded(DeviceLibrary().SetClock(2, WritableText(cipher).get()), kOpSetClock);
+}
+
+bool CZovoxx::ReadManageData(unsigned char item, std::string* out) {
+  if (!ReadManageItem(item)) return false;
+  *out = IoText();
+  return true;
+}
 
 bool CZovoxx::MakeoutInvo(unsigned char kind, const std::string& record, std::string* out) {
-  MutableText input(record);
   ClearIoBuffer();
-  const int result = DeviceLibrary().MakeoutInvo(kind, input.get(), IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpMakeout);
+  if (!Succeeded(DeviceLibrary().MakeoutInvo(kind, WritableText(record).get(), IoBuffer), kOpMakeout))
     return false;
-  }
   *out = IoText();
   return true;
 }
 
 bool CZovoxx::SignInvo(const std::string& data) {
-  MutableText input(data);
-  const int result = DeviceLibrary().SignInvo(1, input.get());
-  if (result != 0) {
-    SetDeviceError(result, kOpSignInvo);
-    return false;
-  }
-  return true;
+  return Succeeded(DeviceLibrary().SignInvo(1, WritableText(data).get()), kOpSignInvo);
+}
+
+bool CZovoxx::BlankoutInvo(const std::string& data) {
+  return Succeeded(DeviceLibrary().BlankoutInvo(WritableText(data).get()), kOpBlankout);
+}
+
+bool CZovoxx::WriteInvoSection(const std::string& data) {
+  return Succeeded(DeviceLibrary().WriteInvoSection(2, 0, WritableText(data).get()), kOpWriteSection);
+}
+
+bool CZovoxx::UpdateUploadInfo(unsigned char flag, const std::string& data) {
+  return Succeeded(DeviceLibrary().UpdateUploadInfo(flag, WritableText(data).get()), kOpUploadInfo);
 }
 
 bool CZovoxx::WriteManageData(const std::string& data) {
-  MutableText input(data);
-  const int result = DeviceLibrary().WriteManageData(2, input.get());
-  if (result != 0) {
-    SetDeviceError(result, kOpWriteManage);
-    return false;
-  }
-  return true;
+  return Succeeded(DeviceLibrary().WriteManageData(2, WritableText(data).get()), kOpWriteManage);
+}
+
+// The third argument is an empty text the call does not read; it gets the I/O buffer so that
+// a device writing an answer into it writes into room made for one.
+bool CZovoxx::SendManageData(const std::string& data) {
+  ClearIoBuffer();
+  return Succeeded(DeviceLibrary().SendManageData(2, WritableText(data).get(), IoBuffer), kOpSendManage);
+}
+
+bool CZovoxx::UpdateStockInfo(const std::string& data) {
+  return Succeeded(DeviceLibrary().UpdateStockInfo(2, WritableText(data).get()), kOpStockInfo);
 }
 
 bool CZovoxx::ReadCommonData(const std::string& command, std::string* out) {
-  MutableText input(command);
   ClearIoBuffer();
-  const int result = DeviceLibrary().ReadCommonData(input.get(), IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpReadCommon);
+  if (!Succeeded(DeviceLibrary().ReadCommonData(WritableText(command).get(), IoBuffer), kOpReadCommon))
     return false;
-  }
   *out = IoText();
   return true;
 }
 
+bool CZovoxx::WriteCommonData(const std::string& commandAndData) {
+  return Succeeded(DeviceLibrary().WriteCommonData(WritableText(commandAndData).get()), kOpWriteCommon);
+}
+
 bool CZovoxx::ReadDispersionFactor(std::string* out) {
   ClearIoBuffer();
-  const int result = DeviceLibrary().GetRand(16, IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpDispersion);
-    return false;
-  }
+  if (!Succeeded(DeviceLibrary().GetRand(16, IoBuffer), kOpDispersion)) return false;
   *out = IoText();
   return true;
 }
 
 bool CZovoxx::GenerateInsideAuth(const std::string& serverRand, std::string* out) {
-  MutableText input(serverRand);
   ClearIoBuffer();
-  const int result = DeviceLibrary().ClientGenerateInsideAuth(input.get(), IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpInsideAuth);
+  if (!Succeeded(DeviceLibrary().ClientGenerateInsideAuth(WritableText(serverRand).get(), IoBuffer),
+                 kOpInsideAuth))
+    return false;
+  *out = IoText();
+  return true;
+}
+
+bool CZovoxx::ExeSafeCmd(const std::string& command) {
+  return Succeeded(DeviceLibrary().ClientExeSafeCmd(WritableText(command).get()), kOpSafeCmd);
+}
+
+bool CZovoxx::UpdateKey(const std::string& keyCipher) {
+  return Succeeded(DeviceLibrary().ClientUpdateKey(WritableText(keyCipher).get()), kOpUpdateKey);
+}
+
+bool CZovoxx::EncryptBlock(const unsigned char* block, size_t size, std::string* out) {
+  constexpr unsigned char kEncrypt = 0;
+  constexpr size_t kOutputCapacity = 256;  // the most the device gives back for a block
+  std::vector<unsigned char> in(block, block + size);
+  unsigned char output[kOutputCapacity] = {};
+  unsigned long length = 0;
+  const int result = DeviceLibrary().DataEnDecrypt(kEncrypt, in.data(), size, output, length);
+  WipeBytes(in.data(), in.size());
+  if (!Succeeded(result, kOpEnDecrypt)) return false;
+  // A length beyond the buffer the device wrote into means a cut answer: a failure of the call.
+  if (length > sizeof output) {
+    SetOperationError(kOpEnDecrypt);
     return false;
   }
-  *out = IoText();
+  out->assign(reinterpret_cast<const char*>(output), length);
   return true;
 }
 
 bool CZovoxx::QuerySummary(std::string* out) {
   ClearIoBuffer();
-  const int result = DeviceLibrary().QuerySummary(IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpSummary);
-    return false;
-  }
+  if (!Succeeded(DeviceLibrary().QuerySummary(IoBuffer), kOpSummary)) return false;
   // The device closes the summary with 8 characters that its callers do not want.
   constexpr size_t kSummaryTail = 8;
   const std::string text = IoText();

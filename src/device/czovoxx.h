@@ -1,7 +1,8 @@
 // The program's one gateway to the device: calls the device base library with its own 8192-byte
 // buffer, reads the record texts that come back, keeps what the open sequence learnt about the
 // device and the taxpayer, and records the last failure as a code and a message that the
-// handler copies into its response. One per request (the handler's Device member).
+// handler copies into its response. One per request (the handler's Device member); handlers
+// never call the device library themselves.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "device/device_api.h"
 #include "device/device_messages.h"
 #include "device/device_records.h"
 #include "util/text_pair.h"
@@ -65,6 +65,10 @@ enum DeviceOperation : int {
 // A signed int in decimal, '-' for negative values, no grouping.
 std::string IntToText(int value);
 
+// The 24-character common-data command of data type 1: the device number, "FF", slot 01, eight
+// zeros. It addresses the device's own slot.
+std::string CommonDataCommand(const std::string& sksbbh);
+
 class CZovoxx {
  public:
   static constexpr size_t kIoBufferSize = 8192;
@@ -80,13 +84,20 @@ class CZovoxx {
 
   // Open sequence and management data
   bool OpenApp();
+  // The device's answer is not used: the request's work is done when it closes.
+  void CloseApp();
   bool ReadClock();
+  bool CheckPin(const char* pin);  // a null PIN is passed as the empty text
+  bool ModifyPin(const std::string& oldPin, const std::string& newPin);
+  // The text of any management data item, as the device gave it.
+  bool ReadManageData(unsigned char item, std::string* out);
   bool ReadTaxpayerInfo();
   bool ReadPeriodInfo(PeriodInfo* out);
   bool ReadMonitorInfo(MonitorInfo* out);         // fills the first fifteen fields
   bool ReadTaxRates(std::vector<TaxRateItem>* out);  // appends
   bool ReadOilStock(std::vector<TextPair>* stock, std::string* lsh);  // appends
-  // Part 1 or 2 of the approved codes, as the device's hex text.
+  // Management data item 2 holds two length-prefixed texts of approved codes: part 1 is the
+  // first, part 2 the second, each as the device's hex text. Any other part is refused (0x1047).
   bool ReadApprovedCodes(std::string* out, int part);
   // A device answer of "no such data" (status D106) counts as success with both texts kept.
   bool ReadPlatformInfo(std::string* ptlx, std::string* ptxh);
@@ -95,10 +106,12 @@ class CZovoxx {
   // fplxdm in decimal ("004", "026"); a type outside 1-255 is refused with 0x1027.
   bool SelectInvoType(const std::string& fplxdm);
   bool QueryInvoSection(InvoSectionInfo* out);
+  bool WriteInvoSection(const std::string& data);
 
   // Issuing, queries and statistics
   bool MakeoutInvo(unsigned char kind, const std::string& record, std::string* out);
   bool SignInvo(const std::string& data);
+  bool BlankoutInvo(const std::string& data);
   bool QueryInvoStatus(const std::string& fpdm, const std::string& fphm, int* status);
   bool QueryUnuploadedCount(unsigned* count);
   // Asks for a query text and keeps it held; *length is its length in bytes. Fetch it with
@@ -116,10 +129,23 @@ class CZovoxx {
   // Mode 64 when flag is true, else 65; appends.
   bool QueryInvoStatistics(std::vector<InvoStatistics>* out, bool flag);
   bool QuerySummary(std::string* out);
+  // flag 1 confirms an uploaded batch, 0 withdraws it.
+  bool UpdateUploadInfo(unsigned char flag, const std::string& data);
+
+  // Device data, clock and keys
   bool WriteManageData(const std::string& data);
+  bool SendManageData(const std::string& data);
+  bool UpdateStockInfo(const std::string& data);
   bool ReadCommonData(const std::string& command, std::string* out);
+  bool WriteCommonData(const std::string& commandAndData);
+  bool SetClock(const std::string& cipher);
   bool ReadDispersionFactor(std::string* out);
   bool GenerateInsideAuth(const std::string& serverRand, std::string* out);
+  bool ExeSafeCmd(const std::string& command);
+  bool UpdateKey(const std::string& keyCipher);
+  // The device encrypts a block of key material; out gets what it gave back. The copy the
+  // device was handed is wiped.
+  bool EncryptBlock(const unsigned char* block, size_t size, std::string* out);
 
   // Signing key
   bool VerifyCertPin(const std::string& pin);
@@ -130,7 +156,6 @@ class CZovoxx {
 
   // The one writer of DeviceErrorCode and DeviceErrorMsg for a failed device call: result -1
   // asks the device for its status word; any other result is the library's own error.
-  // Handlers that call the device library themselves record their failures here too.
   void SetDeviceError(int result, int code);
   // A code with its table text alone (no device detail): an answer the device gave that is too
   // short for its layout, or an argument the device call cannot take.
@@ -156,6 +181,8 @@ class CZovoxx {
 
  private:
   void RecordError(int64_t code, std::string message);
+  // A device call's result: true, or false with the failure recorded under code.
+  bool Succeeded(int result, int code);
   // The text the last call wrote into IoBuffer, never beyond the buffer.
   std::string IoText() const;
   void ClearIoBuffer() { IoBuffer[0] = '\0'; }

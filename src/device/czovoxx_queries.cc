@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 #include "device/record_text.h"
+#include "device/writable_text.h"
 #include "util/convert.h"
 #include "util/crt.h"
 
@@ -53,8 +55,7 @@ void CZovoxx::ReleaseQueryResult() {
 int CZovoxx::RunQuery(int mode, const std::string& condition) {
   // A result nobody fetched goes back before the next query takes its place.
   ReleaseQueryResult();
-  std::string input = condition;
-  const int result = DeviceLibrary().QueryInvo(mode, &input[0], 0, &QueryResult);
+  const int result = DeviceLibrary().QueryInvo(mode, WritableText(condition).get(), 0, &QueryResult);
   // A failed query allocated nothing; whatever the library left in the pointer is not ours.
   if (result != 0) QueryResult = nullptr;
   return result;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 #include "device/record_text.h"
 #include "util/convert.h"
 #include "util/crt.h"

@@ -1,5 +1,6 @@
 #include "device/device_api.h"
 
+#include "device/library_loader.h"
 #include "platform/platform.h"
 
 namespace zv {
@@ -117,21 +118,7 @@ Binding BindLibrary(void* library) {
   return binding;
 }
 
-std::string OwnFolder() {
-  const std::string path = platform::OwnModulePath();
-  const size_t cut = path.find_last_of(platform::PathSeparator());
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// Beside our own module first, so the device library that ships with us wins; then the
-// loader's usual search.
-Binding BindDefault() {
-  const std::string folder = OwnFolder();
-  void* library = nullptr;
-  if (!folder.empty()) library = platform::LoadLibraryFile(folder + kLibraryFileName);
-  if (library == nullptr) library = platform::LoadLibraryFile(kLibraryFileName);
-  return BindLibrary(library);
-}
+Binding BindDefault() { return BindLibrary(LoadLibraryBesideUsFirst(kLibraryFileName)); }
 
 Binding& Current() {
   static Binding binding = BindDefault();

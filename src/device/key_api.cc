@@ -1,5 +1,6 @@
 #include "device/key_api.h"
 
+#include "device/library_loader.h"
 #include "platform/platform.h"
 
 namespace zv {
@@ -121,21 +122,8 @@ Binding BindFiles(void* keyLibrary, void* certDecoder) {
   return binding;
 }
 
-std::string OwnFolder() {
-  const std::string path = platform::OwnModulePath();
-  const size_t cut = path.find_last_of(platform::PathSeparator());
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// Beside our own module first, so the libraries that ship with us win over others on the path.
-void* LoadBesideUsFirst(const std::string& folder, const char* name) {
-  void* library = folder.empty() ? nullptr : platform::LoadLibraryFile(folder + name);
-  return library != nullptr ? library : platform::LoadLibraryFile(name);
-}
-
 Binding BindDefault() {
-  const std::string folder = OwnFolder();
-  return BindFiles(LoadBesideUsFirst(folder, kKeyLibrary), LoadBesideUsFirst(folder, kCertDecoder));
+  return BindFiles(LoadLibraryBesideUsFirst(kKeyLibrary), LoadLibraryBesideUsFirst(kCertDecoder));
 }
 
 Binding& Current() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/key_api.h"
+#include "device/writable_text.h"
 #include "util/base64.h"
 
 namespace zv {
@@ -31,12 +32,6 @@ bool IsCertField(int field) {
     if (known == field) return true;
   }
   return false;
-}
-
-// The key library takes writable texts; it gets a copy, never the caller's buffer.
-std::vector<char> Writable(const char* text) {
-  const char* source = text != nullptr ? text : "";
-  return std::vector<char>(source, source + std::strlen(source) + 1);
 }
 
 // A length the library hands back never exceeds the buffer it was given.
@@ -72,8 +67,7 @@ int CSignData::SignText(const char* pin, const std::string& text, std::string* s
   const KeyApi& api = Key.Api();
   int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
-  std::vector<char> pinText = Writable(pin);
-  result = api.VerifyPin(Key.Self(), pinText.data());
+  result = api.VerifyPin(Key.Self(), WritableText(pin).get());
   if (result != 0) {
     api.CloseUsbkey(Key.Self());
     return CopyErrorText(result, errorText);
@@ -115,8 +109,7 @@ int CSignData::VerifyKeyPin(const char* pin, std::string* errorText) {
   const KeyApi& api = Key.Api();
   int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
-  std::vector<char> pinText = Writable(pin);
-  result = api.VerifyPin(Key.Self(), pinText.data());
+  result = api.VerifyPin(Key.Self(), WritableText(pin).get());
   api.CloseUsbkey(Key.Self());
   return result != 0 ? CopyErrorText(result, errorText) : 0;
 }
@@ -125,8 +118,7 @@ int CSignData::ChangeKeyPin(const char* oldPin, const char* newPin, std::string*
   const KeyApi& api = Key.Api();
   int result = OpenKey(Key);
   if (result != 0) return CopyErrorText(result, errorText);
-  std::vector<char> oldText = Writable(oldPin), newText = Writable(newPin);
-  result = api.ChangePin(Key.Self(), oldText.data(), newText.data());
+  result = api.ChangePin(Key.Self(), WritableText(oldPin).get(), WritableText(newPin).get());
   api.CloseUsbkey(Key.Self());
   return result != 0 ? CopyErrorText(result, errorText) : 0;
 }

@@ -21,23 +21,27 @@ bool All(const char* text, size_t length, Pred pred) {
 
 int64_t CheckNsrsbh(const std::string& nsrsbh) {
   const size_t n = std::strlen(nsrsbh.c_str());
-  return (n >= 15 && n <= 20 && All(nsrsbh.c_str(), n, IsAsciiAlnum)) ? 0 : kParamBase + 0x04;
+  if (n >= 15 && n <= 20 && All(nsrsbh.c_str(), n, IsAsciiAlnum)) return 0;
+  return kParamTaxNumber;
 }
 
 int64_t CheckSksbbh(const std::string& sksbbh) {
   const size_t n = std::strlen(sksbbh.c_str());
-  return (n == 12 && All(sksbbh.c_str(), n, IsAsciiDigit)) ? 0 : kParamBase + 0x08;
+  if (n == 12 && All(sksbbh.c_str(), n, IsAsciiDigit)) return 0;
+  return kParamDeviceNumber;
 }
 
 int64_t CheckSksbkl(const std::string& sksbkl) {
-  return (!sksbkl.empty() && sksbkl.size() <= 8) ? 0 : kParamBase + 0x01;
+  if (!sksbkl.empty() && sksbkl.size() <= 8) return 0;
+  return kParamPinLength;
 }
 
 int64_t CheckFplxdm(const std::string& fplxdm) {
   const char* digits = fplxdm.c_str();
   if (*digits == '-') ++digits;
   const size_t n = std::strlen(digits);
-  return (n == 3 && All(digits, n, IsAsciiDigit)) ? 0 : kParamBase + 0x05;
+  if (n == 3 && All(digits, n, IsAsciiDigit)) return 0;
+  return kParamInvoiceType;
 }
 
 int64_t CheckInvoiceNumber(const std::string& fpdm, const std::string& fphm, int codeDigits,
@@ -45,8 +49,8 @@ int64_t CheckInvoiceNumber(const std::string& fpdm, const std::string& fphm, int
   auto isDigitField = [](const std::string& text, int width) {
     return width >= 0 && text.size() == static_cast<size_t>(width) && All(text.c_str(), text.size(), IsAsciiDigit);
   };
-  if (!isDigitField(fpdm, codeDigits)) return kParamBase + 0x15;
-  if (!isDigitField(fphm, numberDigits)) return kParamBase + 0x16;
+  if (!isDigitField(fpdm, codeDigits)) return kParamInvoiceCode;
+  if (!isDigitField(fphm, numberDigits)) return kParamInvoiceNumber;
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "framework/function_registry.h"
 
+#include "util/crt.h"
+
 namespace zv {
 
 namespace {
@@ -7,18 +9,9 @@ namespace {
 const HandlerEntry* g_testHandlers = nullptr;
 int g_testHandlerCount = 0;
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-bool SameCode(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (FoldAscii(*a) != FoldAscii(*b)) return false;
-    if (*a == 0) return true;
-  }
-}
-
 const HandlerEntry* FindIn(const HandlerEntry* table, int count, const char* code) {
   for (int i = 0; i < count; ++i)
-    if (SameCode(table[i].code, code)) return &table[i];
+    if (EqualsIgnoringAsciiCase(table[i].code, code)) return &table[i];
   return nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "codecs/mx_function.h"
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 
@@ -34,9 +33,7 @@ int64_t ZV_Function::OpenAndCheckPin(const char* pin, bool openOnly) {
   if (openOnly) return 0;
   Device.ReadClock();
   if (Device.DeviceErrorCode != 0) return CopyDeviceError();
-  std::string pinCopy = pin ? pin : "";  // the library takes a writable text
-  const int result = DeviceLibrary().CheckPIN(&pinCopy[0]);
-  if (result != 0) Device.SetDeviceError(result, 0x1006);
+  Device.CheckPin(pin);
   if (Device.DeviceErrorCode != 0) return CopyDeviceError();
   Device.ReadTaxpayerInfo();
   if (Device.DeviceErrorCode != 0) return CopyDeviceError();
@@ -50,11 +47,11 @@ char* ZV_Function::BuildOutputOnHeap() {
 }
 
 int64_t ZV_Function::CompareDeviceNumber(const std::string& sksbbh) {
-  return sksbbh == Device.sksbbh ? 0 : SetParamError(kParamBase + 0x06);
+  return sksbbh == Device.sksbbh ? 0 : SetParamError(kParamDeviceNumberMismatch);
 }
 
 int64_t ZV_Function::CompareTaxNumber(const std::string& nsrsbh) {
-  return nsrsbh == Device.nsrsbh ? 0 : SetParamError(kParamBase + 0x07);
+  return nsrsbh == Device.nsrsbh ? 0 : SetParamError(kParamTaxNumberMismatch);
 }
 
 int64_t ZV_Function::SelectInvoiceType(const std::string& fplxdm) {
@@ -69,7 +66,7 @@ int64_t ZV_Function::CheckCodeAndNumber(const std::string& fpdm, const std::stri
 
 void ZV_Function::SetSuccess() {
   ErrorCode = 0;
-  ErrorMsg = ParamMessage(kParamBase);
+  ErrorMsg = ParamMessage(kParamSuccess);
 }
 
 int64_t ZV_Function::CopyDeviceError() {

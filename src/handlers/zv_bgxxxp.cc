@@ -1,6 +1,5 @@
 #include "handlers/zv_bgxxxp.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -21,7 +20,7 @@ int64_t ZV_Bgxxxp::Execute() {
       CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
     return ErrorCode;
   if (!Device.WriteManageData(bgxxmw)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "handlers/zv_cpykccx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -20,7 +19,7 @@ int64_t ZV_Cpykccx::Execute() {
   if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0)
     return ErrorCode;
   if (!Device.ReadOilStock(&stock, &lsh)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

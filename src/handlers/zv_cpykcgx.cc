@@ -1,6 +1,5 @@
 #include "handlers/zv_cpykcgx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -18,13 +17,8 @@ int64_t ZV_Cpykcgx::Validate() { return ValidateDeviceAndPin(sksbbh, sksbkl); }
 int64_t ZV_Cpykcgx::Execute() {
   if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0)
     return ErrorCode;
-  std::string update = cpykcmw;  // the library takes a writable text
-  const int result = DeviceLibrary().UpdateStockInfo(2, &update[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpStockInfo);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.UpdateStockInfo(cpykcmw)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "codecs/mx_registry.h"
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -42,23 +41,23 @@ int64_t ZV_Fpcx::ParseInput(XmlDocument& doc) {
 
 int64_t ZV_Fpcx::Validate() {
   if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
-  if (CxfsValue < 0 || CxfsValue > 2) return SetParamError(kParamBase + 0x0B);
-  if (CxfsValue == 1 && cxtj.size() != 16) return SetParamError(kParamBase + 0x0D);
+  if (CxfsValue < 0 || CxfsValue > 2) return SetParamError(kParamQueryMethod);
+  if (CxfsValue == 1 && cxtj.size() != 16) return SetParamError(kParamQueryCondition);
   // The raw text is offered only for the number-range query.
-  if (CxlxValue == 1 && CxfsValue != 0) return SetParamError(kParamBase + 0x0C);
+  if (CxlxValue == 1 && CxfsValue != 0) return SetParamError(kParamQueryType);
   return 0;
 }
 
 // fpdm (12, or 10 widened to 12), first and last number (8 each): fpdm + first + count.
 int64_t ZV_Fpcx::NumberRangeCondition(std::string* condition) {
-  if (cxtj.size() != 28 && cxtj.size() != 26) return SetParamError(kParamBase + 0x0D);
+  if (cxtj.size() != 28 && cxtj.size() != 26) return SetParamError(kParamQueryCondition);
   const size_t codeLength = cxtj.size() - 16;
   const std::string fpdm = Number10To12(cxtj.substr(0, codeLength));
   const std::string first = cxtj.substr(codeLength, 8);
   const std::string last = cxtj.substr(codeLength + 8, 8);
   // Digits only: anything else would reach the device's condition as it stands.
-  if (!AllDigits(cxtj)) return SetParamError(kParamBase + 0x0D);
-  if (first > last) return SetParamError(kParamBase + 0x0F);
+  if (!AllDigits(cxtj)) return SetParamError(kParamQueryCondition);
+  if (first > last) return SetParamError(kParamNumberRangeOrder);
   const unsigned count = static_cast<unsigned>(CrtAtoi(last.c_str()) - CrtAtoi(first.c_str()) + 1);
   *condition = fpdm + first + Hex8(count);
   return 0;
@@ -70,7 +69,7 @@ int64_t ZV_Fpcx::BuildCondition(int* mode, std::string* condition) {
     return NumberRangeCondition(condition);
   }
   if (CxfsValue == 1) {
-    if (cxtj.substr(0, 8) > cxtj.substr(8)) return SetParamError(kParamBase + 0x11);
+    if (cxtj.substr(0, 8) > cxtj.substr(8)) return SetParamError(kParamDateRangeOrder);
     *mode = kModeDates;
     *condition = cxtj;
     return 0;
@@ -101,7 +100,7 @@ int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
   std::unique_ptr<ZV_MxFunction> codec;
   for (size_t at = 0; at < text.size();) {
     if (codec == nullptr || !codec->RenewForRecord()) codec.reset(CreateMxFunction(fplxdm.c_str()));
-    if (!codec) return SetParamError(kParamBase + 0x12);
+    if (!codec) return SetParamError(kParamUnknownInvoiceType);
     codec->CodeDigits = Device.CodeDigits;
     codec->NumberDigits = Device.NumberDigits;
     if (codec->ParseDeviceInvoice(text.c_str() + at) != 0) return CopyCodecError(*codec);
@@ -124,7 +123,7 @@ int64_t ZV_Fpcx::Execute() {
   if (BuildCondition(&mode, &condition) != 0 || FetchResult(mode, condition, &text) != 0) return ErrorCode;
   if (CxlxValue == 1) {
     ResultText = std::move(text);
-    DeviceLibrary().CloseApp();
+    Device.CloseApp();
     return 0;
   }
   RecordCount = 0;
@@ -141,7 +140,7 @@ int64_t ZV_Fpcx::Execute() {
     text.resize(text.size() - trailer);
   }
   if (DecodeRecords(text) != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

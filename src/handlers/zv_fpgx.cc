@@ -1,6 +1,5 @@
 #include "handlers/zv_fpgx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -19,7 +18,7 @@ int64_t ZV_Fpgx::ParseInput(XmlDocument& doc) {
 
 int64_t ZV_Fpgx::Validate() {
   if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
-  if (CzlxValue != 0 && CzlxValue != 1) return SetParamError(kParamBase + 0x2A);
+  if (CzlxValue != 0 && CzlxValue != 1) return SetParamError(kParamOperationType);
   return 0;
 }
 
@@ -28,13 +27,8 @@ int64_t ZV_Fpgx::Execute() {
       CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
     return ErrorCode;
   // czlx 0 confirms the batch (flag 1); czlx 1 withdraws it (flag 0).
-  std::string confirmation = scqrbw;
-  const int result = DeviceLibrary().UpdateUploadInfo(CzlxValue == 0 ? 1 : 0, &confirmation[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpUploadInfo);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.UpdateUploadInfo(CzlxValue == 0 ? 1 : 0, scqrbw)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "codecs/mx_registry.h"
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -15,8 +14,6 @@
 namespace zv {
 
 namespace {
-constexpr int64_t kUnknownInvoiceType = kParamBase + 0x12;
-
 // Roll and used-car invoices: the device puts a filler byte in front of their tax control code.
 bool HasFillerBeforeSkm(const std::string& fplxdm) { return fplxdm == "025" || fplxdm == "006"; }
 bool HasCheckCode(const std::string& fplxdm) { return fplxdm == "007" || fplxdm == "026"; }
@@ -38,7 +35,7 @@ int64_t ZV_Fpkj::ParseInput(XmlDocument& doc) {
                         {"qmfs", &qmfs}, {"fplxdm", &fplxdm}});
   QmfsValue = CrtAtoi(qmfs.c_str());
   Codec.reset(CreateMxFunction(fplxdm.c_str()));
-  if (!Codec) return SetParamError(kUnknownInvoiceType);
+  if (!Codec) return SetParamError(kParamUnknownInvoiceType);
   // The codec searches on from fplxdm: the invoice's fields follow it in the request.
   if (Codec->ParseInputXml(doc) != 0) return CopyCodecError();
   xhdwsbh = Codec->GetXhdwsbh();
@@ -57,7 +54,7 @@ int64_t ZV_Fpkj::Execute() {
   if (PrepareInvoice() != 0 || CheckInvoiceNumbers() != 0 || IssueOnDevice() != 0) return ErrorCode;
   // With qmfs 1 the invoice stays unsigned and its qmz empty.
   if (QmfsValue != 1 && SignIssued() != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

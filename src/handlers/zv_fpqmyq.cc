@@ -5,7 +5,6 @@
 
 #include "codecs/mx_function.h"
 #include "codecs/mx_registry.h"
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -16,7 +15,6 @@
 namespace zv {
 
 namespace {
-constexpr int64_t kUnknownInvoiceType = kParamBase + 0x12;
 constexpr int kQueryByNumber = 0;       // from a code and a first number, so many invoices
 constexpr char kOneInvoice[] = "00000001";  // the count 1 as "%08x"
 }  // namespace
@@ -43,12 +41,12 @@ int64_t ZV_Fpqmyq::Execute() {
   std::string record;
   if (ReadInvoiceRecord(&record) != 0) return ErrorCode;
   const std::unique_ptr<ZV_MxFunction> codec(CreateMxFunction(fplxdm.c_str()));
-  if (!codec) return SetParamError(kUnknownInvoiceType);
+  if (!codec) return SetParamError(kParamUnknownInvoiceType);
   codec->CodeDigits = Device.CodeDigits;
   codec->NumberDigits = Device.NumberDigits;
   if (codec->ParseDeviceInvoice(record.c_str()) != 0) return CopyCodecError(*codec);
   if (SignOrVerify(*codec) != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

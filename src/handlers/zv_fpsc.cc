@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -23,7 +22,7 @@ int64_t ZV_Fpsc::ParseInput(XmlDocument& doc) {
 
 int64_t ZV_Fpsc::Validate() {
   if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
-  if (CzlxValue < 0 || CzlxValue > 2) return SetParamError(kParamBase + 0x2A);
+  if (CzlxValue < 0 || CzlxValue > 2) return SetParamError(kParamOperationType);
   return 0;
 }
 
@@ -57,7 +56,7 @@ int64_t ZV_Fpsc::Execute() {
   } else {
     CountAnswer = HexToDecText(answer.c_str(), 8);
   }
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

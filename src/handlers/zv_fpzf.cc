@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "codecs/mx_registry.h"
-#include "device/device_api.h"
 #include "device/device_records.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
@@ -28,8 +27,8 @@ int64_t ZV_Fpzf::ParseInput(XmlDocument& doc) {
 int64_t ZV_Fpzf::CheckPeriod() {
   MonitorInfo monitor;
   if (!Device.ReadMonitorInfo(&monitor)) return CopyDeviceError();
-  if (Device.ClockDate > monitor.kpjzsj) return SetParamError(kParamBase + 0x1B);
-  if (Device.ClockDate < monitor.kpqysj.substr(0, 8)) return SetParamError(kParamBase + 0x1C);
+  if (Device.ClockDate > monitor.kpjzsj) return SetParamError(kParamPastIssueDeadline);
+  if (Device.ClockDate < monitor.kpqysj.substr(0, 8)) return SetParamError(kParamBeforeStartTime);
   return 0;
 }
 
@@ -38,10 +37,10 @@ int64_t ZV_Fpzf::CheckOriginalInvoice() {
   int state = 0;
   if (!Device.QueryInvoStatus(fpdm, fphm, &state)) return CopyDeviceError();
   if (state == 0 || state == 1) return 0;
-  if (state >= 2 && state <= 4) return SetParamError(kParamBase + 0x17);
-  if (state == 16) return SetParamError(kParamBase + 0x18);
-  if (state == 17 || state == 18) return SetParamError(kParamBase + 0x1A);
-  return SetParamError(kParamBase + 0x19);
+  if (state >= 2 && state <= 4) return SetParamError(kParamOriginalVoided);
+  if (state == 16) return SetParamError(kParamOriginalBlank);
+  if (state == 17 || state == 18) return SetParamError(kParamOriginalNotOnDevice);
+  return SetParamError(kParamOriginalState);
 }
 
 // Reads the issued invoice into the codec and lets it check that it may be voided.
@@ -62,12 +61,7 @@ int64_t ZV_Fpzf::PrepareIssuedInvoice() {
 int64_t ZV_Fpzf::Blankout() {
   std::string data;
   if (Codec->BuildBlankoutData(data) != 0) return CopyCodecError(*Codec);
-  const int result = DeviceLibrary().BlankoutInvo(&data[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpBlankout);
-    return CopyDeviceError();
-  }
-  return 0;
+  return Device.BlankoutInvo(data) ? 0 : CopyDeviceError();
 }
 
 int64_t ZV_Fpzf::Execute() {
@@ -77,7 +71,7 @@ int64_t ZV_Fpzf::Execute() {
     return ErrorCode;
   if (CheckCodeAndNumber(fpdm, fphm) != 0 || CheckPeriod() != 0) return ErrorCode;
   Codec.reset(CreateMxFunction(fplxdm.c_str()));
-  if (!Codec) return SetParamError(kParamBase + 0x12);
+  if (!Codec) return SetParamError(kParamUnknownInvoiceType);
   Codec->CodeDigits = Device.CodeDigits;
   Codec->NumberDigits = Device.NumberDigits;
   zfrq = Device.ClockDate;
@@ -90,7 +84,7 @@ int64_t ZV_Fpzf::Execute() {
     return ErrorCode;
   }
   if (Blankout() != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

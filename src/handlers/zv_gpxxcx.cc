@@ -1,6 +1,5 @@
 #include "handlers/zv_gpxxcx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -22,7 +21,7 @@ int64_t ZV_Gpxxcx::Execute() {
       CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
     return ErrorCode;
   if (!Device.QueryInvoSection(&sections)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "handlers/zv_gpxxxp.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -20,13 +19,8 @@ int64_t ZV_Gpxxxp::Execute() {
   if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
       CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
     return ErrorCode;
-  std::string stock = gpxxmw;  // the library takes a writable text
-  const int result = DeviceLibrary().WriteInvoSection(2, 0, &stock[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpWriteSection);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.WriteInvoSection(gpxxmw)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

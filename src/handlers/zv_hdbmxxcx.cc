@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -61,7 +60,7 @@ int64_t ZV_Hdbmxxcx::Validate() {
   if (const int64_t code = CheckNsrsbh(nsrsbh)) return SetParamError(code);
   if (const int64_t code = CheckSksbbh(sksbbh)) return SetParamError(code);
   if (const int64_t code = CheckSksbkl(sksbkl)) return SetParamError(code);
-  if (CzlxValue != 0 && CzlxValue != 1) return SetParamError(kParamBase + 0x2A);
+  if (CzlxValue != 0 && CzlxValue != 1) return SetParamError(kParamOperationType);
   return 0;
 }
 
@@ -75,7 +74,7 @@ int64_t ZV_Hdbmxxcx::Execute() {
     groups.push_back({"", "00", {}});
   else
     ParseApprovalText(ApprovalText);
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

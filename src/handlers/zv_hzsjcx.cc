@@ -1,6 +1,5 @@
 #include "handlers/zv_hzsjcx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -22,7 +21,7 @@ int64_t ZV_Hzsjcx::Execute() {
     return ErrorCode;
   if (!Device.QuerySummary(&fphz)) return CopyDeviceError();
   if (!Device.ReadPeriodInfo(&period)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

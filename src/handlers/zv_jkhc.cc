@@ -1,6 +1,5 @@
 #include "handlers/zv_jkhc.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -20,16 +19,8 @@ int64_t ZV_Jkhc::Execute() {
   if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
       CompareTaxNumber(nsrsbh) != 0)
     return ErrorCode;
-  std::string data = fpjkmw;  // the library takes a writable text
-  // The third argument is an empty text the call does not read; it gets the I/O buffer so that
-  // a device writing an answer into it writes into room made for one.
-  Device.IoBuffer[0] = '\0';
-  const int result = DeviceLibrary().SendManageData(2, &data[0], Device.IoBuffer);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpSendManage);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.SendManageData(fpjkmw)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

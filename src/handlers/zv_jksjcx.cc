@@ -1,6 +1,5 @@
 #include "handlers/zv_jksjcx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -33,7 +32,7 @@ int64_t ZV_Jksjcx::Execute() {
   monitor.zxbssj = Device.LastDeclare[1];
   monitor.zxhssj = Device.LastDeclare[2];
   if (!Device.ReadPlatformInfo(&ptlx, &ptxh)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "handlers/zv_klbg.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -26,13 +25,8 @@ int64_t ZV_Klbg::Execute() {
   if (OpenAndCheckPin(ykl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0 ||
       CompareTaxNumber(nsrsbh) != 0)
     return ErrorCode;
-  std::string oldPin = ykl, newPin = xkl;  // the library takes writable texts
-  const int result = DeviceLibrary().ModifyPIN(&oldPin[0], &newPin[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpModifyPin);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.ModifyPin(ykl, xkl)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -11,15 +10,14 @@
 #include "util/aes.h"
 #include "util/base64.h"
 #include "util/convert.h"
+#include "util/crt.h"
 #include "util/sm3.h"
 
 namespace zv {
 
 namespace {
-constexpr size_t kBlockBytes = 64;          // IV, key, digest
-constexpr size_t kDeviceOutputBytes = 256;  // the most the device gives back for the block
+constexpr size_t kBlockBytes = 64;  // IV, key, digest
 constexpr size_t kHeaderNumberBytes = 12;
-constexpr int64_t kFileFailed = kParamBase + 0x2D;
 constexpr int kTemporaryNameTries = 8;
 
 // "0100" and the device number in 16 bytes, no terminator. The device gives 12 digits; a
@@ -43,12 +41,6 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string* name) {
   }
   return nullptr;
 }
-
-// Key material is wiped before its memory is given back.
-void Wipe(unsigned char* bytes, size_t count) {
-  volatile unsigned char* p = bytes;
-  while (count-- > 0) *p++ = 0;
-}
 }  // namespace
 
 ZV_Sjjjm::ZV_Sjjjm() { SetSuccess(); }
@@ -61,30 +53,16 @@ int64_t ZV_Sjjjm::ParseInput(XmlDocument& doc) {
 // A path with a zero byte would name another file than the request shows. Any other path is
 // the system's to take or refuse.
 int64_t ZV_Sjjjm::Validate() {
-  if (ysj.empty()) return SetParamError(kParamBase + 0x2B);
-  if (wjlj.empty() || wjlj.find('\0') != std::string::npos) return SetParamError(kParamBase + 0x2C);
+  if (ysj.empty()) return SetParamError(kParamSourceData);
+  if (wjlj.empty() || wjlj.find('\0') != std::string::npos) return SetParamError(kParamFilePath);
   return 0;
 }
 
 int64_t ZV_Sjjjm::EncryptKeyOnDevice(const unsigned char block[64], std::string* deviceOutput) {
   if (!Device.OpenApp()) return CopyDeviceError();
-  std::vector<unsigned char> in(block, block + kBlockBytes);
-  unsigned char out[kDeviceOutputBytes] = {};
-  unsigned long length = 0;
-  const int result = DeviceLibrary().DataEnDecrypt(0, in.data(), kBlockBytes, out, length);
-  Wipe(in.data(), in.size());
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpEnDecrypt);
-    return CopyDeviceError();
-  }
-  // A length beyond the buffer the device wrote into means a cut key block, which no reader
-  // of the file could open: a failure of the call, and no file.
-  if (length > sizeof out) {
-    Device.SetOperationError(kOpEnDecrypt);
-    return CopyDeviceError();
-  }
-  deviceOutput->assign(reinterpret_cast<char*>(out), length);
-  DeviceLibrary().CloseApp();
+  // A key block the device cut short, which no reader of the file could open, fails here: no file.
+  if (!Device.EncryptBlock(block, kBlockBytes, deviceOutput)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 
@@ -95,16 +73,16 @@ int64_t ZV_Sjjjm::EncryptKeyOnDevice(const unsigned char block[64], std::string*
 // without delete sharing, which is a failure that leaves it as it was. Only a plain file is
 // replaced: a rename would put a file in place of a folder, a device or a pipe.
 int64_t ZV_Sjjjm::WriteDataFile(const std::string& image) {
-  if (platform::PathExists(wjlj) && !platform::IsPlainFile(wjlj)) return SetParamError(kFileFailed);
+  if (platform::PathExists(wjlj) && !platform::IsPlainFile(wjlj)) return SetParamError(kParamFileFailed);
   std::string temporary;
   std::FILE* file = CreateTemporaryBeside(wjlj, &temporary);
-  if (file == nullptr) return SetParamError(kFileFailed);
+  if (file == nullptr) return SetParamError(kParamFileFailed);
   const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size() &&
                        platform::FlushFileToDisk(file);
   const bool closed = std::fclose(file) == 0;
   if (written && closed && platform::MoveFileOver(temporary, wjlj)) return 0;
   platform::RemoveFile(temporary);
-  return SetParamError(kFileFailed);
+  return SetParamError(kParamFileFailed);
 }
 
 int64_t ZV_Sjjjm::Execute() {
@@ -127,7 +105,7 @@ int64_t ZV_Sjjjm::Execute() {
 
   std::string deviceOutput;
   const int64_t code = EncryptKeyOnDevice(block, &deviceOutput);
-  Wipe(block, sizeof block);
+  WipeBytes(block, sizeof block);
   if (code != 0) return code;
   std::string image = FileHeader(Device.sksbbh) + deviceOutput;
   image.append(reinterpret_cast<const char*>(cipher.data()), cipher.size());

@@ -1,19 +1,10 @@
 #include "handlers/zv_sksbsjdq.h"
 
-#include <cstdio>
-
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 #include "util/crt.h"
 
 namespace zv {
-
-std::string CommonDataCommand(const std::string& sksbbh) {
-  char command[50] = {};
-  std::snprintf(command, sizeof command, "%sFF%02x00000000", sksbbh.c_str(), 1);
-  return command;
-}
 
 ZV_Sksbsjdq::ZV_Sksbsjdq() { SetSuccess(); }
 
@@ -30,7 +21,7 @@ int64_t ZV_Sksbsjdq::Execute() {
   if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0) return ErrorCode;
   const std::string command = SjlxValue == 1 ? CommonDataCommand(sksbbh) : std::string();
   if (!Device.ReadCommonData(command, &sj)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

@@ -5,9 +5,6 @@
 
 namespace zv {
 
-// The 24-character command of data type 1: the device number, "FF", slot 01, eight zeros.
-std::string CommonDataCommand(const std::string& sksbbh);
-
 class ZV_Sksbsjdq : public ZV_Function {
  public:
   ZV_Sksbsjdq();

@@ -1,9 +1,7 @@
 #include "handlers/zv_sksbsjxr.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
-#include "handlers/zv_sksbsjdq.h"
 #include "util/crt.h"
 
 namespace zv {
@@ -22,13 +20,8 @@ int64_t ZV_Sksbsjxr::Validate() { return ValidateDeviceAndPin(sksbbh, sksbkl); }
 int64_t ZV_Sksbsjxr::Execute() {
   if (OpenAndCheckPin(sksbkl.c_str(), false) != 0 || CompareDeviceNumber(sksbbh) != 0) return ErrorCode;
   if (SjlxValue == 1) sj = CommonDataCommand(sksbbh) + sj;
-  std::string text = sj;  // the library takes a writable text
-  const int result = DeviceLibrary().WriteCommonData(&text[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpWriteCommon);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.WriteCommonData(sj)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

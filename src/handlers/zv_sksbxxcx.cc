@@ -1,8 +1,5 @@
 #include "handlers/zv_sksbxxcx.h"
 
-#include <cstring>
-
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -18,7 +15,7 @@ int64_t ZV_Sksbxxcx::ParseInput(XmlDocument& doc) {
 }
 
 // Unlike the shared rule, an empty PIN is valid: it asks for the device number only.
-int64_t ZV_Sksbxxcx::Validate() { return sksbkl.size() > 8 ? SetParamError(kParamBase + 0x01) : 0; }
+int64_t ZV_Sksbxxcx::Validate() { return sksbkl.size() > 8 ? SetParamError(kParamPinLength) : 0; }
 
 int64_t ZV_Sksbxxcx::Execute() {
   OpenOnly = sksbkl.empty();
@@ -27,25 +24,21 @@ int64_t ZV_Sksbxxcx::Execute() {
     // Whatever the open gave, the answer is success with the device number, if any.
     Device.DeviceErrorCode = 0;
     SetSuccess();
-    DeviceLibrary().CloseApp();
+    Device.CloseApp();
     return 0;
   }
   if (Device.DeviceErrorCode != 0) return CopyDeviceError();
   if (ReadQualification() != 0) return ErrorCode;
   Device.QueryInvoTypes();
   if (Device.DeviceErrorCode != 0) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 
 // The part-1 reading of management data item 2: a length byte at characters 6-7, then the text.
 int64_t ZV_Sksbxxcx::ReadQualification() {
-  const int result = DeviceLibrary().ReadManageData(2, Device.IoBuffer);
-  if (result != 0) {
-    Device.SetDeviceError(result, 0x100C);
-    return CopyDeviceError();
-  }
-  const std::string text(Device.IoBuffer, strnlen(Device.IoBuffer, sizeof Device.IoBuffer));
+  std::string text;
+  if (!Device.ReadManageData(2, &text)) return CopyDeviceError();
   // The length byte is read as its two characters stand: trimming first would turn "1 " into 1.
   const int length = static_cast<int>(HexToUInt64(text.size() > 6 ? text.c_str() + 6 : "", 2));
   QualificationText = MidTrimmed(text.c_str(), 8, 2 * length);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "codecs/mx_registry.h"
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -54,14 +53,14 @@ int64_t ZV_Sltjxx::ParseInput(XmlDocument& doc) {
 
 int64_t ZV_Sltjxx::Validate() {
   if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
-  if (!IsMonthText(tjyf)) return SetParamError(kParamBase + 0x0D);
+  if (!IsMonthText(tjyf)) return SetParamError(kParamQueryCondition);
   return 0;
 }
 
 // One codec adds up every record; each next record starts where it stopped reading.
 int64_t ZV_Sltjxx::TotalRecords(const std::string& text) {
   std::unique_ptr<ZV_MxFunction> codec(CreateMxFunction(fplxdm.c_str()));
-  if (!codec) return SetParamError(kParamBase + 0x12);
+  if (!codec) return SetParamError(kParamUnknownInvoiceType);
   for (size_t at = 0; at < text.size();) {
     codec->CodeDigits = Device.CodeDigits;
     codec->NumberDigits = Device.NumberDigits;
@@ -84,7 +83,7 @@ int64_t ZV_Sltjxx::Execute() {
   std::string text;
   Device.FetchQueryResult(&text);
   if (TotalRecords(text) != 0) return ErrorCode;
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "handlers/zv_tjxxcx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -19,7 +18,7 @@ int64_t ZV_Tjxxcx::ParseInput(XmlDocument& doc) {
 
 int64_t ZV_Tjxxcx::Validate() {
   if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
-  if (CxlxValue != 0 && CxlxValue != 1) return SetParamError(kParamBase + 0x0C);
+  if (CxlxValue != 0 && CxlxValue != 1) return SetParamError(kParamQueryType);
   return 0;
 }
 
@@ -28,7 +27,7 @@ int64_t ZV_Tjxxcx::Execute() {
       CompareTaxNumber(nsrsbh) != 0 || SelectInvoiceType(fplxdm) != 0)
     return ErrorCode;
   if (!Device.QueryInvoStatistics(&Statistics, CxlxValue == 0)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

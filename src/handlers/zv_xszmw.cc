@@ -1,6 +1,5 @@
 #include "handlers/zv_xszmw.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 
@@ -16,13 +15,8 @@ int64_t ZV_Xszmw::ParseInput(XmlDocument& doc) {
 // The device takes the ciphertext without an open session or a PIN; it alone judges the text,
 // an empty one included.
 int64_t ZV_Xszmw::Execute() {
-  std::string cipher = szmw;  // the library takes a writable text
-  const int result = DeviceLibrary().SetClock(2, &cipher[0]);
-  if (result != 0) {
-    Device.SetDeviceError(result, kOpSetClock);
-    return CopyDeviceError();
-  }
-  DeviceLibrary().CloseApp();
+  if (!Device.SetClock(szmw)) return CopyDeviceError();
+  Device.CloseApp();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "handlers/zv_ycbgxp.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/response_writer.h"
 #include "util/crt.h"
@@ -32,42 +31,30 @@ int64_t ZV_Ycbgxp::ParseInput(XmlDocument& doc) {
   return 0;
 }
 
-// A direct device call's result: recorded as the operation's failure, or 0.
-int64_t ZV_Ycbgxp::RunDeviceCall(int result, int operation) {
-  if (result == 0) return 0;
-  Device.SetDeviceError(result, operation);
-  return CopyDeviceError();
-}
-
 int64_t ZV_Ycbgxp::ApplyTypeChange(const InvoTypeChange& change, const std::string& deviceTypes) {
-  std::string template_ = change.fpmbmw, data = change.fphdxxmw;  // the library takes writable texts
   if (BglxValue == kSecureCommandChange) {
     if (change.fpmbmw.empty()) return 0;
-    if (RunDeviceCall(DeviceLibrary().ClientExeSafeCmd(&template_[0]), kOpSafeCmd) != 0 ||
-        SelectInvoiceType(change.fplxdm) != 0)
-      return ErrorCode;
-    return RunDeviceCall(DeviceLibrary().ClientExeSafeCmd(&data[0]), kOpSafeCmd);
+    if (!Device.ExeSafeCmd(change.fpmbmw)) return CopyDeviceError();
+    if (SelectInvoiceType(change.fplxdm) != 0) return ErrorCode;
+    return Device.ExeSafeCmd(change.fphdxxmw) ? 0 : CopyDeviceError();
   }
   // A type the device does not keep is passed over; the list is searched as one plain text.
   if (deviceTypes.find(change.fplxdm) == std::string::npos) return 0;
   if (SelectInvoiceType(change.fplxdm) != 0) return ErrorCode;
-  return RunDeviceCall(DeviceLibrary().WriteManageData(2, &data[0]), kOpWriteManage);
+  return Device.WriteManageData(change.fphdxxmw) ? 0 : CopyDeviceError();
 }
 
 // The key update runs before the management data, though the request gives them the other way.
 int64_t ZV_Ycbgxp::Execute() {
-  std::string key = gxmymw, manageData = daxxmw;  // the library takes writable texts
-  if (!gxmymw.empty() && RunDeviceCall(DeviceLibrary().ClientUpdateKey(&key[0]), kOpUpdateKey) != 0)
-    return ErrorCode;
-  if (!daxxmw.empty() && RunDeviceCall(DeviceLibrary().WriteManageData(2, &manageData[0]), kOpWriteManage) != 0)
-    return ErrorCode;
+  if (!gxmymw.empty() && !Device.UpdateKey(gxmymw)) return CopyDeviceError();
+  if (!daxxmw.empty() && !Device.WriteManageData(daxxmw)) return CopyDeviceError();
   if (!TypeChanges.empty()) {
     if (!Device.QueryInvoTypes()) return CopyDeviceError();
     const std::string deviceTypes = Device.InvoTypeList;
     for (const InvoTypeChange& change : TypeChanges)
       if (ApplyTypeChange(change, deviceTypes) != 0) return ErrorCode;
   }
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

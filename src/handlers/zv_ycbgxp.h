@@ -30,7 +30,6 @@ class ZV_Ycbgxp : public ZV_Function {
   std::vector<InvoTypeChange> TypeChanges;
 
  private:
-  int64_t RunDeviceCall(int result, int operation);
   int64_t ApplyTypeChange(const InvoTypeChange& change, const std::string& deviceTypes);
 };
 

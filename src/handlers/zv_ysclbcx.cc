@@ -1,6 +1,5 @@
 #include "handlers/zv_ysclbcx.h"
 
-#include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
@@ -19,7 +18,7 @@ int64_t ZV_Ysclbcx::ParseInput(XmlDocument& doc) {
 
 int64_t ZV_Ysclbcx::Validate() {
   if (ValidateCommonFields(nsrsbh, sksbbh, sksbkl, fplxdm) != 0) return ErrorCode;
-  if (CzlxValue < 0 || CzlxValue > 2) return SetParamError(kParamBase + 0x2A);
+  if (CzlxValue < 0 || CzlxValue > 2) return SetParamError(kParamOperationType);
   return 0;
 }
 
@@ -29,7 +28,7 @@ int64_t ZV_Ysclbcx::Execute() {
     return ErrorCode;
   // The device names its list modes by the characters '0' to '2'.
   if (!Device.QueryUploadedList('0' + CzlxValue, &UploadedList)) return CopyDeviceError();
-  DeviceLibrary().CloseApp();
+  Device.CloseApp();
   return 0;
 }
 

@@ -16,7 +16,7 @@ int64_t ZV_Zsxxcx::ParseInput(XmlDocument& doc) {
 }
 
 int64_t ZV_Zsxxcx::Validate() {
-  return CzlxValue < 0 || CzlxValue > 7 ? SetParamError(kParamBase + 0x2A) : 0;
+  return CzlxValue < 0 || CzlxValue > 7 ? SetParamError(kParamOperationType) : 0;
 }
 
 int64_t ZV_Zsxxcx::Execute() {

@@ -161,6 +161,17 @@ std::string CrtFormatG(double value) {
   return std::string(buffer, result.ptr);
 }
 
+bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+  return *a == *b;
+}
+
+void WipeBytes(unsigned char* bytes, size_t count) {
+  volatile unsigned char* p = bytes;
+  while (count-- > 0) *p++ = 0;
+}
+
 void CrtSrand(uint32_t seed) { rand_state = seed; }
 
 int CrtRand() {

@@ -116,12 +116,8 @@ std::string FileNameOf(const std::string& path, size_t* cut) {
 
 bool SameFileName(const std::string& a, const char* b) {
 #if defined(_WIN32)
-  const auto AsciiLower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   // Windows file names do not depend on the case of ASCII letters.
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
+  return a.size() == std::strlen(b) && EqualsIgnoringAsciiCase(a.c_str(), b);
 #else
   return a == b;
 #endif

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "util/crt.h"
 
 namespace zv::xml {
 namespace {
@@ -83,11 +84,9 @@ constexpr size_t kMaxReferenceName = 9;
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsFolded(const char* tableName, const char* name, size_t size) {
   for (size_t i = 0; i < size; ++i) {
-    if (tableName[i] == '\0' || FoldCase(tableName[i]) != FoldCase(name[i])) return false;
+    if (tableName[i] == '\0' || AsciiLower(tableName[i]) != AsciiLower(name[i])) return false;
   }
   return tableName[size] == '\0';
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 #include "support/device_fixture.h"
 #include "support/emu_key_helpers.h"
 

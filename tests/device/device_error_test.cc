@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "device/czovoxx.h"
 #include "support/fake_device.h"
@@ -190,6 +191,72 @@ TEST_F(DeviceErrorTest, EveryMethodRecordsItsOperationCode) {
     EXPECT_EQ(fresh.DeviceErrorMsg, want);
     EXPECT_EQ(fresh.QueryResult, nullptr);
   }
+}
+
+
+// The calls that handlers once made on the library table themselves: each reaches its function
+// with the caller's texts in order, records its own operation code, and succeeds on 0.
+struct PassThroughCase {
+  const char* name;
+  const char* key;  // fake key of the function reached
+  int64_t code;
+  std::vector<std::string> inputs;
+  bool (*call)(CZovoxx&);
+};
+
+TEST_F(DeviceErrorTest, EveryPassThroughReachesItsFunctionAndRecordsItsCode) {
+  static std::string text;
+  static const unsigned char block[4] = {1, 2, 3, 4};
+  const PassThroughCase cases[] = {
+      {"check PIN", "ZV_CheckPIN", 0x1006, {"88888888"}, [](CZovoxx& d) { return d.CheckPin("88888888"); }},
+      {"null PIN", "ZV_CheckPIN", 0x1006, {""}, [](CZovoxx& d) { return d.CheckPin(nullptr); }},
+      {"modify PIN", "ZV_ModifyPIN", 0x100D, {"old", "new"},
+       [](CZovoxx& d) { return d.ModifyPin("old", "new"); }},
+      {"set clock", "ZV_SetClock", 0x104E, {"clock"}, [](CZovoxx& d) { return d.SetClock("clock"); }},
+      {"management item 2", "ZV_ReadManageData:2", 0x100C, {},
+       [](CZovoxx& d) { return d.ReadManageData(2, &text); }},
+      {"void", "ZV_BlankoutInvo", 0x1015, {"void"}, [](CZovoxx& d) { return d.BlankoutInvo("void"); }},
+      {"write section", "ZV_WriteInvoSection", 0x1017, {"section"},
+       [](CZovoxx& d) { return d.WriteInvoSection("section"); }},
+      {"upload confirmation", "ZV_UpdateUploadInfo", 0x1037, {"batch"},
+       [](CZovoxx& d) { return d.UpdateUploadInfo(1, "batch"); }},
+      {"send management data", "ZV_SendManageData", 0x102E, {"monitor"},
+       [](CZovoxx& d) { return d.SendManageData("monitor"); }},
+      {"stock update", "ZV_UpdateStockInfo", 0x1049, {"stock"},
+       [](CZovoxx& d) { return d.UpdateStockInfo("stock"); }},
+      {"write common data", "ZV_WriteCommonData", 0x1030, {"common"},
+       [](CZovoxx& d) { return d.WriteCommonData("common"); }},
+      {"secure command", "ZV_ClientExeSafeCmd", 0x1053, {"command"},
+       [](CZovoxx& d) { return d.ExeSafeCmd("command"); }},
+      {"key update", "ZV_ClientUpdateKey", 0x1052, {"key"}, [](CZovoxx& d) { return d.UpdateKey("key"); }},
+      {"encrypt block", "ZV_DataEnDecrypt", 0x104A, {},
+       [](CZovoxx& d) { return d.EncryptBlock(block, sizeof block, &text); }},
+  };
+  for (const PassThroughCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFakeDevice();
+    CZovoxx device;
+    EXPECT_TRUE(c.call(device));
+    EXPECT_EQ(device.DeviceErrorCode, 0);
+    EXPECT_EQ(Fake().calls, std::vector<std::string>{c.key});
+    EXPECT_EQ(Fake().inputs, c.inputs);
+    Fake().results[c.key] = 9;
+    EXPECT_FALSE(c.call(device));
+    EXPECT_EQ(device.DeviceErrorCode, c.code);
+    EXPECT_EQ(device.DeviceErrorMsg, std::string(DeviceMessage(c.code)) + " 盘错误代码:9");
+  }
+}
+
+TEST_F(DeviceErrorTest, ALibraryWritingIntoItsInputLeavesTheCallersTextAlone) {
+  DeviceApi api = DeviceLibrary();
+  api.WriteCommonData = [](char* data) {
+    data[0] = 'X';
+    return 0;
+  };
+  UseDeviceApiForTest(api);
+  std::string command = "common";
+  EXPECT_TRUE(device.WriteCommonData(command));
+  EXPECT_EQ(command, "common");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 #include "support/device_fixture.h"
 
 namespace {

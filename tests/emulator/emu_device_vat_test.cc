@@ -9,6 +9,7 @@
 #include "codecs/mx_function.h"
 #include "codecs/mx_registry.h"
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 #include "support/device_fixture.h"
 #include "util/xml_document.h"
 
