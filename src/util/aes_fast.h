@@ -6,11 +6,6 @@
 
 namespace zv {
 
-namespace aes_tables {
-extern const uint8_t kSbox[256];
-extern const uint8_t kInvSbox[256];
-}  // namespace aes_tables
-
 namespace aes_fast {
 
 // InvCipher on each of blocks 16-byte blocks, no chaining; out may equal in.
