@@ -2,7 +2,6 @@
 // (chosen at run time, so the library still runs on CPUs without it), 32-bit tables otherwise.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
 namespace zv {
 
