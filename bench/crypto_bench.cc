@@ -48,21 +48,6 @@ void BM_AesEcbDecrypt_OursTable(benchmark::State& state) {
 }
 BENCHMARK(BM_AesEcbDecrypt_OursTable);
 
-void BM_AesEcbDecrypt_Reference(benchmark::State& state) {
-  const auto in = RandomBytes(kRequestBytes);
-  std::vector<unsigned char> out(in.size());
-  for (auto _ : state) {
-    zv::CAes aes;
-    aes.Nb = 4, aes.Nk = 4, aes.Nr = 10;
-    std::copy(kKey, kKey + 16, aes.key);
-    aes.KeyExpansion();
-    for (size_t i = 0; i < in.size(); i += 16) aes.DecryptBlock(in.data() + i, out.data() + i);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
-}
-BENCHMARK(BM_AesEcbDecrypt_Reference);
-
 // Context set-up is part of each iteration, as in our call.
 void BM_AesEcbDecrypt_OpenSSL(benchmark::State& state) {
   const auto in = RandomBytes(kRequestBytes);

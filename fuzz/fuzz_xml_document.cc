@@ -26,6 +26,7 @@ void Walk(zv::XmlDocument* doc, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.c_str();  // a request text ends at its first NUL
+  zv::XmlFragmentBlocks blocks;  // may be kept in place: lives as long as the document
   zv::XmlDocument doc;
   doc.LoadText(text.c_str());
   if (doc.GetDocumentText() != text) __builtin_trap();
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.AddElement("returncode", "0");
   doc.SetAttributeAt(doc.CurrentElement(), "id", text.c_str());
   doc.EnterElement();
-  doc.AddXmlFragment(text.c_str());
+  blocks.Block() = text;
+  doc.AddXmlFragmentInPlace(blocks);
   doc.AddElement("returnmsg", text.c_str());
   doc.GetDocumentText();
   return 0;

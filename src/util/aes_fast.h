@@ -2,14 +2,8 @@
 // (chosen at run time, so the library still runs on CPUs without it), 32-bit tables otherwise.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
 namespace zv {
-
-namespace aes_tables {
-extern const uint8_t kSbox[256];
-extern const uint8_t kInvSbox[256];
-}  // namespace aes_tables
 
 namespace aes_fast {
 

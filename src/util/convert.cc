@@ -156,22 +156,6 @@ std::string Number10To12(std::string text) {
 
 // ---- Hex text to numbers and text
 
-// A lone last character (odd count) is read alone as the last byte, as the pair readers do.
-// Bytes for which the text has no characters left are written as zero.
-void HexDigitsToBytes(int count, const char* hex, unsigned char* out) {
-  if (out == nullptr || count <= 0) return;
-  const size_t available = BoundedLength(hex, count);
-  const size_t byte_count = static_cast<size_t>(count) / 2 + static_cast<size_t>(count) % 2;
-  for (size_t i = 0; i < byte_count; ++i) {
-    const size_t pos = 2 * i;
-    if (pos + 1 < available) {
-      out[i] = static_cast<unsigned char>(Nibble(hex[pos]) << 4 | Nibble(hex[pos + 1]));
-    } else {
-      out[i] = static_cast<unsigned char>(pos < available ? Nibble(hex[pos]) : 0);
-    }
-  }
-}
-
 uint64_t BytesToUInt64(const unsigned char* bytes, int count) {
   if (bytes == nullptr || count <= 0) return 0;
   const size_t byte_count = static_cast<size_t>(count) / 2 + static_cast<size_t>(count) % 2;
@@ -249,10 +233,6 @@ void HexToBytes(const char* hex, int* count, std::string* bytes) {
   if (bytes != nullptr) bytes->swap(decoded);
 }
 
-std::string Bytes8ToDecText(const unsigned char* bytes) {
-  return UInt64ToDecText(BytesToUInt64(bytes, 16));
-}
-
 std::string BytesToHex(const unsigned char* bytes, size_t length) {
   std::string hex;
   if (bytes == nullptr) return hex;
@@ -268,10 +248,6 @@ std::string DecToHexText(const char* decimal, int width) {
   std::string hex = UInt64ToLowerHex(static_cast<uint64_t>(CrtAtoi64(decimal)));
   if (width > 0) PadLeft(hex, static_cast<size_t>(width), '0');
   return hex;
-}
-
-std::string AmountTextToHex(const char* amount, int decimals, int width) {
-  return AmountToHex(amount == nullptr ? std::string() : std::string(amount), decimals, width);
 }
 
 // The amount fields carry no sign and a fixed number of implied decimals; extra fraction digits

@@ -17,8 +17,6 @@ std::string Number12To10(std::string text);
 std::string Number10To12(std::string text);
 
 // Hex text to numbers and text
-// Writes ceil(count / 2) bytes; an odd last digit is read alone, bytes past the text are zero.
-void HexDigitsToBytes(int count, const char* hex, unsigned char* out);
 uint64_t BytesToUInt64(const unsigned char* bytes, int count);
 uint64_t HexToUInt64(const char* hex, int count);
 std::string HexToDecText(const char* hex, int count);
@@ -28,12 +26,10 @@ void HexToTextInto(const char* hex, int count, std::string& text);
 std::string HexToAmount(const char* hex, int decimals, int count);
 std::string HexPairsToDec3(const char* hex);
 void HexToBytes(const char* hex, int* count, std::string* bytes);
-std::string Bytes8ToDecText(const unsigned char* bytes);
 std::string BytesToHex(const unsigned char* bytes, size_t length);
 
 // Numbers and text to hex text
 std::string DecToHexText(const char* decimal, int width);
-std::string AmountTextToHex(const char* amount, int decimals, int width);
 std::string AmountToHex(std::string amount, int decimals, int width);
 std::string TextToHex(const std::string& text, int width);
 std::string TextToHexPadded(std::string text, int byteWidth);

@@ -7,7 +7,6 @@ namespace zv {
 namespace {
 
 constexpr int kBlock = 64;
-constexpr int kDigestMode = 0;  // the standard 256-bit digest; the only mode ever used
 constexpr int kDigestLength = 32;
 
 inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> ((32 - n) & 31)); }
@@ -117,11 +116,8 @@ void Sm3Init(Sm3Context* ctx) {
   std::memcpy(ctx->state, kInitialValue, sizeof kInitialValue);
   ctx->total[0] = ctx->total[1] = 0;
   std::memset(ctx->buffer, 0, sizeof ctx->buffer);
-  ctx->outputMode = kDigestMode;
   ctx->outputLength = kDigestLength;
 }
-
-void Sm3Compress(Sm3Context* ctx, const unsigned char block[64]) { CompressBlock(ctx->state, block); }
 
 void Sm3Update(Sm3Context* ctx, const unsigned char* data, int length) {
   if (length <= 0) return;

@@ -8,12 +8,10 @@ struct Sm3Context {
   uint32_t state[8];
   uint32_t total[2];  // bytes taken: low, high
   unsigned char buffer[64];
-  int outputMode;
   int outputLength;
 };
 
 void Sm3Init(Sm3Context* ctx);
-void Sm3Compress(Sm3Context* ctx, const unsigned char block[64]);
 void Sm3Update(Sm3Context* ctx, const unsigned char* data, int length);
 void Sm3Final(Sm3Context* ctx, unsigned char digest[32]);
 void Sm3Hash(const unsigned char* data, int count, unsigned char digest[32], int* digestLength);

@@ -897,16 +897,11 @@ bool XmlDocument::AddElement(const char* name, const char* text) {
   return true;
 }
 
-bool XmlDocument::AddElementWithFlags(const char* name, const char* text, int /*flags*/) {
-  return AddElement(name, text);  // callers pass 0, which is AddElement
-}
-
 XmlDocument::Element XmlDocument::CurrentElement() const {
   return impl_->current == kNone ? kNoElement : impl_->current;
 }
 
-bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* value,
-                                 int /*flags*/) {
+bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* value) {
   Impl& d = *impl_;
   if (!d.IsElement(element) || name == nullptr || *name == '\0') return false;
   const size_t nameSize = std::strlen(name);
@@ -933,7 +928,7 @@ bool XmlDocument::SetAttributeAt(Element element, const char* name, const char* 
   return true;
 }
 
-bool XmlDocument::AddXmlFragment(const char* text) {
+bool XmlDocument::AddCopiedFragment(const char* text) {
   Impl& d = *impl_;
   const size_t size = text == nullptr ? 0 : std::strlen(text);
   if (size > kMaxStore / 2 || !d.Fits(size + 1)) return false;
@@ -969,16 +964,6 @@ XmlDocument::FragmentCheck XmlDocument::CheckFragment(std::string_view text) {
   return check;
 }
 
-bool XmlDocument::AddXmlFragmentInPlace(std::string_view text) {
-  return AddXmlFragmentInPlace(std::vector<std::string_view>{text}, {CheckFragment(text)});
-}
-
-bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string>& pieces) {
-  std::vector<FragmentCheck> checks;
-  for (const std::string& piece : pieces) checks.push_back(CheckFragment(piece));
-  return AddXmlFragmentInPlace(std::vector<std::string_view>(pieces.begin(), pieces.end()), checks);
-}
-
 bool XmlDocument::AddXmlFragmentInPlace(XmlFragmentBlocks& blocks) {
   blocks.CheckWritten();
   return AddXmlFragmentInPlace(std::vector<std::string_view>(blocks.blocks_.begin(), blocks.blocks_.end()),
@@ -1003,7 +988,7 @@ bool XmlDocument::AddXmlFragmentInPlace(const std::vector<std::string_view>& pie
   if (!whole || topElements == 0) {
     std::string joined;
     for (std::string_view piece : pieces) joined.append(piece);
-    return AddXmlFragment(joined.c_str());
+    return AddCopiedFragment(joined.c_str());
   }
   if (total > kMaxStore / 2 || !d.Fits(1)) return false;
   size_t first = 0, last = pieces.size() - 1;

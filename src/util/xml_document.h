@@ -44,23 +44,15 @@ class XmlDocument {
   // Writes <name/> or <name>escaped text</name> and an LF after the current element (at the end
   // of the level when there is none); the new element becomes current.
   bool AddElement(const char* name, const char* text = nullptr);
-  bool AddElementWithFlags(const char* name, const char* text, int flags);  // flags 0 only
   Element CurrentElement() const;
   // Replaces the attribute's value in place, or appends it at the end of the start tag.
-  bool SetAttributeAt(Element element, const char* name, const char* value, int flags = 0);
-  // Inserts text where AddElement would: parsed elements as elements (the first becomes current,
-  // true only for exactly one), anything else as it stands (false).
-  bool AddXmlFragment(const char* text);
-  // Checks and places text as AddXmlFragment does, with the same bytes and the same result, but
-  // keeps a fragment of elements where it is instead of copying it and reading it into elements:
-  // text must stay alive and unchanged while the document is used. Its elements are one piece
-  // that becomes the current element; nothing can be entered, found or read inside it.
-  bool AddXmlFragmentInPlace(std::string_view text);
-  // The same for the text that the pieces make one after another, each piece kept where it is.
-  // Pieces that each hold whole elements are checked one by one; anything else is joined and
-  // added as AddXmlFragment adds it.
-  bool AddXmlFragmentInPlace(const std::vector<std::string>& pieces);
-  // The same for the blocks' text, whose blocks were checked as they were filled.
+  bool SetAttributeAt(Element element, const char* name, const char* value);
+  // Inserts the text of the blocks where AddElement would. Blocks that each hold whole elements
+  // stay where they are (alive and unchanged while the document is used), and their elements
+  // are one piece that becomes the current element: nothing can be entered, found or read inside
+  // it. Any other text (an element cut between blocks, a NUL, no element at all) is joined and
+  // copied by AddCopiedFragment. Either way the bytes are those of the joined text, and the
+  // result is true only for exactly one element.
   bool AddXmlFragmentInPlace(XmlFragmentBlocks& blocks);
   std::string GetDocumentText() const;
   // The document text in one block of the C heap, NUL-terminated, for the caller to free();
@@ -79,6 +71,10 @@ class XmlDocument {
   static FragmentCheck CheckFragment(std::string_view text);
   bool AddXmlFragmentInPlace(const std::vector<std::string_view>& pieces,
                              const std::vector<FragmentCheck>& checks);
+  // The fallback for text that cannot be kept in place, copied up to its first NUL: parsed
+  // elements go in as elements (the first becomes current, true only for exactly one), anything
+  // else as it stands (false).
+  bool AddCopiedFragment(const char* text);
   friend class XmlFragmentBlocks;
 
   struct Impl;
@@ -96,7 +92,6 @@ class XmlFragmentBlocks {
   // The last block, or a new one once the last is within an eighth of the block size (the
   // first block grows as small lists need; later ones are taken whole).
   std::string& Block();
-  bool empty() const { return blocks_.empty(); }
 
  private:
   friend class XmlDocument;

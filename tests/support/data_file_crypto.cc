@@ -1,9 +1,7 @@
 #include "support/data_file_crypto.h"
 
 #if defined(_WIN32)
-#include <cstring>
-
-#include "util/aes.h"
+#include "support/aes_reference.h"
 #include "util/sm3.h"
 #else
 #include <openssl/evp.h>
@@ -22,10 +20,8 @@ std::string Sm3(const std::string& bytes) {
 
 std::string AesCbcDecrypt(const std::string& key, const std::string& iv, const std::string& cipher) {
   if (key.size() != 16 || iv.size() != 16 || cipher.empty() || cipher.size() % 16 != 0) return "";
-  zv::CAes aes;
-  aes.Nb = 4, aes.Nk = 4, aes.Nr = 10;
-  std::memcpy(aes.key, key.data(), 16);
-  aes.KeyExpansion();
+  CAes aes;
+  aes.ExpandKey128(reinterpret_cast<const unsigned char*>(key.data()));
   std::string plain(cipher.size(), '\0');
   const unsigned char* chain = reinterpret_cast<const unsigned char*>(iv.data());
   for (size_t at = 0; at < cipher.size(); at += 16) {

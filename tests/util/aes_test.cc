@@ -1,6 +1,6 @@
-// AES-128: the FIPS-197 steps, the fast forms behind the request decryption and data-file
-// encryption, and their framing (padding check, PKCS#7). aes_oracle_test.cc compares them with
-// OpenSSL.
+// AES-128: the fast forms behind the request decryption and data-file encryption and their
+// framing (padding check, PKCS#7), against the FIPS-197 examples and the step-by-step reference
+// of tests/support. aes_oracle_test.cc compares them with OpenSSL.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/aes_reference.h"
 #include "util/aes.h"
 #include "util/aes_fast.h"
 
@@ -15,6 +16,7 @@ namespace zv {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using zvtest::CAes;
 
 Bytes FromHex(const std::string& hex) {
   Bytes out;
@@ -28,15 +30,9 @@ Bytes RandomBytes(std::mt19937& rng, size_t n) {
   return out;
 }
 
-void PrepareReference(CAes* aes, const unsigned char key[16]) {
-  aes->Nb = 4, aes->Nk = 4, aes->Nr = 10;
-  std::memcpy(aes->key, key, 16);
-  aes->KeyExpansion();
-}
-
 Bytes ReferenceEcbEncrypt(const Bytes& key, const Bytes& plain) {
   CAes aes;
-  PrepareReference(&aes, key.data());
+  aes.ExpandKey128(key.data());
   Bytes out(plain.size());
   for (size_t i = 0; i < plain.size(); i += 16) aes.EncryptBlock(plain.data() + i, out.data() + i);
   return out;
@@ -58,7 +54,7 @@ TEST(AesTest, Fips197ExamplesThroughEveryForm) {
     SCOPED_TRACE(c.name);
     const Bytes key = FromHex(c.key), plain = FromHex(c.plain), cipher = FromHex(c.cipher);
     CAes aes;
-    PrepareReference(&aes, key.data());
+    aes.ExpandKey128(key.data());
     unsigned char out[16];
     aes.EncryptBlock(plain.data(), out);
     EXPECT_EQ(Bytes(out, out + 16), cipher);
@@ -82,7 +78,7 @@ TEST(AesTest, Fips197ExamplesThroughEveryForm) {
 
 TEST(AesTest, KeyExpansionMatchesFips197AppendixA1) {
   CAes aes;
-  PrepareReference(&aes, FromHex("2b7e151628aed2a6abf7158809cf4f3c").data());
+  aes.ExpandKey128(FromHex("2b7e151628aed2a6abf7158809cf4f3c").data());
   EXPECT_EQ(Bytes(aes.roundKey + 160, aes.roundKey + 176), FromHex("d014f9a8c9ee2589e13f0cc8b6630ca6"));
   EXPECT_EQ(CAes::SubWord(0xcf4f3c09u), 0x8a84eb01u);
 }
@@ -104,7 +100,7 @@ TEST(AesTest, FastFormsMatchTheReferenceOverRandomKeysAndBlocks) {
       }
       // CBC by the reference: XOR the chain in by hand, one block at a time.
       CAes aes;
-      PrepareReference(&aes, key.data());
+      aes.ExpandKey128(key.data());
       const Bytes iv = RandomBytes(rng, 16);
       Bytes want(plain.size());
       Bytes chain = iv;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,40 +108,12 @@ TEST(HexToUInt64, ReadsBigEndianWithinTheText) {
   }
 }
 
-TEST(HexToUInt64, StepsAgreeForEvenCounts) {
-  const char* hex = "0123456789abcdef";
-  unsigned char bytes[8];
-  HexDigitsToBytes(16, hex, bytes);
+TEST(BytesToUInt64, ReadsCeilHalfCountBytesBigEndian) {
+  const unsigned char bytes[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
   EXPECT_EQ(BytesToUInt64(bytes, 16), 0x0123456789abcdefULL);
   EXPECT_EQ(BytesToUInt64(bytes, 3), 0x0123u);  // ceil(3 / 2) bytes
   EXPECT_EQ(BytesToUInt64(bytes, 0), 0u);
   EXPECT_EQ(BytesToUInt64(nullptr, 16), 0u);
-  EXPECT_EQ(Bytes8ToDecText(bytes), "81985529216486895");
-  const unsigned char ones[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-  EXPECT_EQ(Bytes8ToDecText(ones), "18446744073709551615");
-}
-
-TEST(HexDigitsToBytes, WritesCeilHalfCountAndStopsAtTheText) {
-  unsigned char out[5];
-  std::memset(out, 0xEE, sizeof out);
-  HexDigitsToBytes(3, "abc", out);  // the lone last digit is read alone
-  EXPECT_EQ(out[0], 0xab);
-  EXPECT_EQ(out[1], 0x0c);
-  EXPECT_EQ(out[2], 0xEE);
-
-  std::memset(out, 0xEE, sizeof out);
-  HexDigitsToBytes(8, "A1", out);  // bytes without text become zero
-  EXPECT_EQ(out[0], 0xa1);
-  EXPECT_EQ(out[1], 0);
-  EXPECT_EQ(out[3], 0);
-  EXPECT_EQ(out[4], 0xEE);
-
-  std::memset(out, 0xEE, sizeof out);
-  HexDigitsToBytes(4, nullptr, out);
-  EXPECT_EQ(out[0], 0);
-  EXPECT_EQ(out[2], 0xEE);
-  HexDigitsToBytes(-2, "ab", out);
-  EXPECT_EQ(out[2], 0xEE);
 }
 
 TEST(HexToDecText, WritesUnsignedDecimal) {
@@ -294,10 +265,8 @@ TEST(AmountToHex, CutsTheFractionWithoutRounding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AmountTextToHex(c.amount, c.decimals, c.width), c.want);
     EXPECT_EQ(AmountToHex(c.amount, c.decimals, c.width), c.want);
   }
-  EXPECT_EQ(AmountTextToHex(nullptr, 2, 12), "000000000000");
 }
 
 TEST(TextToHex, WritesExactlyTheWidth) {
@@ -499,8 +468,6 @@ TEST(HexReaders, TruncatedRecordsAreNeverOverread) {
     std::vector<char> exact(record.begin(), record.begin() + static_cast<long>(n));
     exact.push_back('\0');
     const char* text = exact.data();
-    unsigned char bytes[32];
-    HexDigitsToBytes(64, text, bytes);
     HexToUInt64(text, 64);
     HexToDecText(text, 64);
     HexToText(text, 64);
@@ -512,7 +479,7 @@ TEST(HexReaders, TruncatedRecordsAreNeverOverread) {
     HexToBytes(text, &count, &decoded);
     MidTrimmed(text, 3, 64);
     DecToHexText(text, 12);
-    AmountTextToHex(text, 2, 12);
+    AmountToHex(text, 2, 12);
     IsDigits(text, 64);
     std::string mutable_text(text);
     IsZeroText(mutable_text);

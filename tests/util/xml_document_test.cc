@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ void LoadAndFind(XmlDocument* doc, const char* text, const std::vector<const cha
       ASSERT_TRUE(doc->EnterElement());
     }
   }
+}
+
+// Adds text the one way the product adds a fragment: written into blocks, here one block. The
+// document may keep the text where it is, so the blocks go into `kept`, which must outlive it.
+bool AddFragment(XmlDocument* doc, const std::string& text, std::deque<XmlFragmentBlocks>* kept) {
+  kept->emplace_back();
+  kept->back().Block() = text;
+  return doc->AddXmlFragmentInPlace(kept->back());
+}
+
+// A NUL in a block makes the document copy the text up to it instead of keeping it in place,
+// as a zero byte in a device text would: the copy is read into elements that can be entered,
+// found and read.
+std::string CopiedAtNul(std::string text) {
+  text.push_back('\0');
+  return text;
 }
 
 // ---- layout of the text written
@@ -140,10 +157,11 @@ TEST(XmlLayout, InsertionPointTable) {
 
 // The LF written after an added element must stay behind anything inserted directly after it.
 TEST(XmlLayout, AddedElementsFollowedByTextOrChildren) {
+  std::deque<XmlFragmentBlocks> kept;
   XmlDocument doc;
   doc.LoadText("");
   doc.AddElement("a");
-  EXPECT_FALSE(doc.AddXmlFragment("text"));  // right after <a/>, in front of its LF
+  EXPECT_FALSE(AddFragment(&doc, "text", &kept));  // right after <a/>, in front of its LF
   EXPECT_EQ(doc.GetDocumentText(), "<a/>text\n");
   doc.AddElement("b");  // text follows a: b stays right after it
   EXPECT_EQ(doc.GetDocumentText(), "<a/><b/>\ntext\n");
@@ -186,9 +204,10 @@ class BuildSequence {
       } else if (op == 6) {
         Leave();
       } else {
+        std::deque<XmlFragmentBlocks> twinKept;
         XmlDocument twin;
         Position(&twin);
-        Mutate(op, &twin);
+        Mutate(op, &twin, &twinKept);
         ASSERT_EQ(twin.GetDocumentText(), doc_.GetDocumentText()) << "step " << step;
       }
     }
@@ -214,7 +233,7 @@ class BuildSequence {
     }
   }
 
-  void Mutate(unsigned op, XmlDocument* twin) {
+  void Mutate(unsigned op, XmlDocument* twin, std::deque<XmlFragmentBlocks>* twinKept) {
     static const char* const kTexts[] = {"", "t", "a<b&c", "中文", " "};
     const std::string name = NewName();
     if (op <= 1) {
@@ -228,16 +247,17 @@ class BuildSequence {
       doc_.SetAttributeAt(doc_.CurrentElement(), attribute, name.c_str());
       twin->SetAttributeAt(twin->CurrentElement(), attribute, name.c_str());
     } else if (op == 3) {
-      const std::string fragment =
-          Next() % 2 ? " <" + name + ">x</" + name + ">\n" : "<" + name + "/><z" + name + "/>";
-      doc_.AddXmlFragment(fragment.c_str());
-      twin->AddXmlFragment(fragment.c_str());
+      // Copied, so that its first element is current and can be entered, as in the twin.
+      const std::string fragment = CopiedAtNul(
+          Next() % 2 ? " <" + name + ">x</" + name + ">\n" : "<" + name + "/><z" + name + "/>");
+      AddFragment(&doc_, fragment, &kept_);
+      AddFragment(twin, fragment, twinKept);
       current_ = name;
     } else {
       // Text that reparses as text: an unclosed tag would change the twin's tree.
       const char* junk = Next() % 2 ? "junk" : " a & b ";
-      doc_.AddXmlFragment(junk);
-      twin->AddXmlFragment(junk);
+      AddFragment(&doc_, junk, &kept_);
+      AddFragment(twin, junk, twinKept);
     }
   }
 
@@ -258,6 +278,7 @@ class BuildSequence {
     ancestors_.pop_back();
   }
 
+  std::deque<XmlFragmentBlocks> kept_;
   XmlDocument doc_;
   unsigned state_;
   int names_ = 0;
@@ -279,7 +300,7 @@ TEST(XmlLayout, EmptyTextWritesEmptyElementAndNameIsRequired) {
   doc.LoadText("");
   EXPECT_TRUE(doc.AddElement("a", ""));
   EXPECT_TRUE(doc.AddElement("b", nullptr));
-  EXPECT_TRUE(doc.AddElementWithFlags("c", "1", 0));
+  EXPECT_TRUE(doc.AddElement("c", "1"));
   EXPECT_FALSE(doc.AddElement("", "x"));
   EXPECT_FALSE(doc.AddElement(nullptr, "x"));
   EXPECT_EQ(doc.GetDocumentText(), "<a/>\n<b/>\n<c>1</c>\n");
@@ -392,11 +413,12 @@ TEST(XmlAttributes, ReadWithReferencesAndQuotes) {
 // ---- fragments
 
 TEST(XmlFragment, OneElementIsInsertedLikeAnElement) {
+  std::deque<XmlFragmentBlocks> kept;
   XmlDocument doc;
   doc.LoadText("<output/>");
   doc.FindNextElement("output");
   doc.EnterElement();
-  EXPECT_TRUE(doc.AddXmlFragment("\n <group a=\"1\"><fpdm>1</fpdm></group> <!--after-->\n"));
+  EXPECT_TRUE(AddFragment(&doc, CopiedAtNul("\n <group a=\"1\"><fpdm>1</fpdm></group> <!--after-->\n"), &kept));
   EXPECT_EQ(doc.GetAttribute("a"), "1");  // its first element is current
   doc.AddElement("returncode", "0");
   EXPECT_EQ(doc.GetDocumentText(),
@@ -408,11 +430,12 @@ TEST(XmlFragment, OneElementIsInsertedLikeAnElement) {
 }
 
 TEST(XmlFragment, SeveralElementsAreInsertedWholeButReportFalse) {
+  std::deque<XmlFragmentBlocks> kept;
   XmlDocument doc;
   doc.LoadText("<a></a>");
   doc.FindNextElement("a");
   doc.EnterElement();
-  EXPECT_FALSE(doc.AddXmlFragment(" <x>1</x>\n<!--c--><y/> "));
+  EXPECT_FALSE(AddFragment(&doc, CopiedAtNul(" <x>1</x>\n<!--c--><y/> "), &kept));
   EXPECT_EQ(doc.GetElementText(), "1");
   EXPECT_TRUE(doc.FindNextElement("y"));
   EXPECT_EQ(doc.GetDocumentText(), "<a>\n<x>1</x>\n<!--c--><y/>\n</a>");
@@ -437,28 +460,32 @@ TEST(XmlFragment, UnparsableTextIsInsertedWholeWithoutMoving) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::deque<XmlFragmentBlocks> kept;
     XmlDocument doc;
     LoadAndFind(&doc, c.loaded, c.path);
     if (c.enter) {
       ASSERT_TRUE(doc.EnterElement());
     }
     const XmlDocument::Element before = doc.CurrentElement();
-    EXPECT_FALSE(doc.AddXmlFragment(c.fragment));
+    EXPECT_FALSE(AddFragment(&doc, c.fragment, &kept));
     EXPECT_EQ(doc.CurrentElement(), before);
     EXPECT_EQ(doc.GetDocumentText(), c.want);
   }
 }
 
-TEST(XmlFragment, EmptyOrNullInsertsNothing) {
+TEST(XmlFragment, EmptyOrNoBlockInsertsNothing) {
+  std::deque<XmlFragmentBlocks> kept;
   XmlDocument doc;
   doc.LoadText("<a/>");
-  EXPECT_FALSE(doc.AddXmlFragment(""));
-  EXPECT_FALSE(doc.AddXmlFragment(nullptr));
+  EXPECT_FALSE(AddFragment(&doc, "", &kept));
+  EXPECT_FALSE(AddFragment(&doc, CopiedAtNul(""), &kept));
+  XmlFragmentBlocks none;
+  EXPECT_FALSE(doc.AddXmlFragmentInPlace(none));
   EXPECT_EQ(doc.GetDocumentText(), "<a/>");
 }
 
-// A fragment kept in place is checked as AddXmlFragment checks it and gives the same bytes and
-// result; the text stays the caller's.
+// A fragment kept in place is checked as a copied one is and gives the same bytes and result;
+// the text stays the caller's.
 TEST(XmlFragment, InPlaceGivesTheBytesAndResultOfACopiedFragment) {
   struct Case {
     const char* name;
@@ -499,6 +526,7 @@ TEST(XmlFragment, InPlaceGivesTheBytesAndResultOfACopiedFragment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::deque<XmlFragmentBlocks> kept;
     XmlDocument doc;
     doc.LoadText("<output/>");
     doc.FindNextElement("output");
@@ -506,7 +534,7 @@ TEST(XmlFragment, InPlaceGivesTheBytesAndResultOfACopiedFragment) {
     doc.AddElement("fpxx");
     doc.SetAttributeAt(doc.CurrentElement(), "n", "2");
     doc.EnterElement();
-    EXPECT_EQ(doc.AddXmlFragmentInPlace(c.fragment), c.result);
+    EXPECT_EQ(AddFragment(&doc, c.fragment, &kept), c.result);
     doc.LeaveElement();
     EXPECT_EQ(doc.GetDocumentText(), c.want);
     char* onHeap = doc.GetDocumentTextOnHeap();
@@ -517,12 +545,12 @@ TEST(XmlFragment, InPlaceGivesTheBytesAndResultOfACopiedFragment) {
 }
 
 TEST(XmlFragment, InPlaceFragmentIsOnePieceAfterWhichElementsFollow) {
-  const std::string groups = "<g>1</g>\n<g>2</g>\n";
+  std::deque<XmlFragmentBlocks> kept;
   XmlDocument doc;
   doc.LoadText("<a/>");
   doc.FindNextElement("a");
   doc.EnterElement();
-  EXPECT_FALSE(doc.AddXmlFragmentInPlace(groups));
+  EXPECT_FALSE(AddFragment(&doc, "<g>1</g>\n<g>2</g>\n", &kept));
   EXPECT_FALSE(doc.EnterElement());  // nothing inside it can be entered or read
   EXPECT_EQ(doc.GetElementText(), "");
   EXPECT_EQ(doc.GetAttribute("x"), "");
@@ -534,7 +562,7 @@ TEST(XmlFragment, InPlaceFragmentIsOnePieceAfterWhichElementsFollow) {
   EXPECT_EQ(doc.GetDocumentText(), "<a>\n<g>1</g>\n<g>2</g>\n<end>0</end>\n</a>");
 }
 
-// Pieces are checked one by one and give the bytes and result of the text they make together.
+// Blocks are checked one by one and give the bytes and result of the text they make together.
 TEST(XmlFragment, InPlacePiecesAnswerAsTheirJoinedText) {
   struct Case {
     const char* name;
@@ -552,11 +580,14 @@ TEST(XmlFragment, InPlacePiecesAnswerAsTheirJoinedText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A block of one byte is full once anything is written to it: each piece gets its own.
+    XmlFragmentBlocks blocks(1);
+    for (const std::string& piece : c.pieces) blocks.Block() += piece;
     XmlDocument doc;
     doc.LoadText("<a/>");
     doc.FindNextElement("a");
     doc.EnterElement();
-    EXPECT_EQ(doc.AddXmlFragmentInPlace(c.pieces), c.result);
+    EXPECT_EQ(doc.AddXmlFragmentInPlace(blocks), c.result);
     doc.AddElement("end");
     EXPECT_EQ(doc.GetDocumentText(), c.want);
   }
@@ -873,6 +904,7 @@ TEST(XmlWellFormed, TruncationSweep) {
                            "<!--x--><![CDATA[y]]><?p?><!DOCTYPE [ ]><e a='&#65;' b=\"&amp\"/>";
   for (size_t n = 0; n <= full.size(); ++n) {
     const std::string prefix = full.substr(0, n);
+    std::deque<XmlFragmentBlocks> kept;
     XmlDocument doc;
     doc.LoadText(prefix.c_str());
     ASSERT_EQ(doc.GetDocumentText(), prefix);
@@ -880,7 +912,7 @@ TEST(XmlWellFormed, TruncationSweep) {
       doc.FindNextElement("body");
       doc.GetElementText();
       doc.AddElement("x", "y");
-      doc.AddXmlFragment(prefix.c_str());
+      AddFragment(&doc, prefix, &kept);
     }
   }
 }
@@ -913,13 +945,14 @@ TEST(XmlWellFormed, RandomTextsKeepTheirBytes) {
       text += kAlphabet[(state >> 16) % (sizeof kAlphabet - 1)];
     }
     SCOPED_TRACE(text);
+    std::deque<XmlFragmentBlocks> kept;
     XmlDocument doc;
     doc.LoadText(text.c_str());
     ASSERT_EQ(doc.GetDocumentText(), text);
     WalkAll(&doc, 0);
     doc.AddElement("n", "v");
     doc.EnterElement();
-    doc.AddXmlFragment(text.c_str());
+    AddFragment(&doc, text, &kept);
     doc.AddElement("m");
     doc.GetDocumentText();
   }
