@@ -87,6 +87,18 @@ TEST_F(SjjjmTest, ReplacesAFileThatWasThere) {
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
 }
 
+// A file with two names is written in place, as "wb" writes it: both names see the new bytes.
+// A new file under one of them would part them.
+TEST_F(SjjjmTest, AFileWithTwoNamesIsWrittenInPlace) {
+  const std::string second = InFolder(dir, "second.bin");
+  WriteFile(path, OldContents());
+  ASSERT_TRUE(MakeSecondName(path, second));
+  EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", path))), Sjjjm(SuccessTail()));
+  CheckFile("hello", 16);
+  EXPECT_EQ(ReadFile(second), ReadFile(path));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"data.bin", "second.bin"}));
+}
+
 // The header keeps its 16 bytes whatever the number the device gives: a short one is filled
 // with zero bytes.
 TEST_F(SjjjmTest, AShortDeviceNumberIsFilledToTheHeadersWidth) {
