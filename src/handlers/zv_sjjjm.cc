@@ -58,8 +58,8 @@ enum class Replaced { kYes, kFailed, kNotThisWay };
 // target as it was, and a program that has the old file mapped (a library loaded from that
 // folder) keeps reading it on POSIX; Windows refuses to replace a file that is mapped or open
 // without delete sharing, which is a failure that leaves it as it was. Where the new file
-// cannot have the owner and mode of the old one, or the folder takes no new file from the
-// caller, it is taken away before anything changed: not this way.
+// cannot have the old one's owner and mode, or the folder takes no new file from the caller,
+// the target is left untouched for a write in place.
 Replaced ReplaceWhole(const std::string& target, const std::string& image, platform::Replacement replacement) {
   std::string temporary;
   bool refused = false;
