@@ -1,5 +1,6 @@
 #include "handlers/zv_sjjjm.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -29,18 +30,58 @@ std::string FileHeader(const std::string& sksbbh) {
 }
 
 // A new file of a random name in the target's folder, so that it can take the target's place
-// in one rename; name gets its path. Null when the folder takes no new file.
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string* name) {
+// in one rename; name gets its path. Null when the folder takes no new file; *refused then says
+// whether it was refused to the caller, as against failing (a missing folder, a full disk).
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string* name, bool* refused) {
+  *refused = false;
   const std::string folder = platform::FolderOfPath(target);
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     unsigned char random[8];
     if (!platform::RandomBytes(random, sizeof random)) return nullptr;
     *name = folder + "~zv" + BytesToHex(random, sizeof random) + ".tmp";
     if (std::FILE* file = platform::CreateNewFile(*name)) return file;
-    if (!platform::PathExists(*name)) return nullptr;  // the folder refused, not a name taken
+    const int reason = errno;
+    if (!platform::PathExists(*name)) {  // the folder's answer, not a name taken
+      *refused = reason == EACCES || reason == EPERM;
+      return nullptr;
+    }
   }
   return nullptr;
 }
+
+enum class Replaced { kYes, kFailed, kNotThisWay };
+
+// The image goes to a new file beside the target, which takes the target's place only once it
+// is written whole and closed: a write cut short (a full disk) is a failure that leaves the
+// target as it was, and a program that has the old file mapped (a library loaded from that
+// folder) keeps reading it on POSIX; Windows refuses to replace a file that is mapped or open
+// without delete sharing, which is a failure that leaves it as it was. Where the new file
+// cannot have the old one's owner and mode, or the folder takes no new file from the caller,
+// the target is left untouched for a write in place.
+Replaced ReplaceWhole(const std::string& target, const std::string& image, platform::Replacement replacement) {
+  std::string temporary;
+  bool refused = false;
+  std::FILE* file = CreateTemporaryBeside(target, &temporary, &refused);
+  if (file == nullptr) return refused ? Replaced::kNotThisWay : Replaced::kFailed;
+  auto giveUp = [&](Replaced why) {
+    std::fclose(file);
+    platform::RemoveFile(temporary);
+    return why;
+  };
+  // Taken before the bytes, so that they are never open to more readers than the target is,
+  // and again after them, as a write without privilege clears a file's set-id bits.
+  const bool keepOwner = replacement == platform::Replacement::kWhole;
+  if (keepOwner && !platform::TakeOwnerAndMode(file, target)) return giveUp(Replaced::kNotThisWay);
+  if (std::fwrite(image.data(), 1, image.size(), file) != image.size() || std::fflush(file) != 0)
+    return giveUp(Replaced::kFailed);
+  if (keepOwner && !platform::TakeOwnerAndMode(file, target)) return giveUp(Replaced::kNotThisWay);
+  const bool flushed = platform::FlushFileToDisk(file);
+  const bool closed = std::fclose(file) == 0;
+  if (flushed && closed && platform::MoveFileOver(temporary, target)) return Replaced::kYes;
+  platform::RemoveFile(temporary);
+  return Replaced::kFailed;
+}
+
 }  // namespace
 
 ZV_Sjjjm::ZV_Sjjjm() { SetSuccess(); }
@@ -66,23 +107,19 @@ int64_t ZV_Sjjjm::EncryptKeyOnDevice(const unsigned char block[64], std::string*
   return 0;
 }
 
-// The image goes to a new file beside the target, which takes the target's place only once it
-// is written whole and closed: a write cut short (a full disk) is a failure that leaves the
-// target as it was, and a program that has the old file mapped (a library loaded from that
-// folder) keeps reading it on POSIX; Windows refuses to replace a file that is mapped or open
-// without delete sharing, which is a failure that leaves it as it was. Only a plain file is
-// replaced: a rename would put a file in place of a folder, a device or a pipe.
+// The file a write through the path reaches gets the bytes: a symbolic link stays a link. A new
+// file takes its place where that changes nothing but its bytes; everything else is written in
+// place, as the caller's own program would: every name of a file with more than one sees the
+// bytes, a device or a pipe takes them, and a file the caller may not write refuses them.
 int64_t ZV_Sjjjm::WriteDataFile(const std::string& image) {
-  if (platform::PathExists(wjlj) && !platform::IsPlainFile(wjlj)) return SetParamError(kParamFileFailed);
-  std::string temporary;
-  std::FILE* file = CreateTemporaryBeside(wjlj, &temporary);
-  if (file == nullptr) return SetParamError(kParamFileFailed);
-  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size() &&
-                       platform::FlushFileToDisk(file);
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && platform::MoveFileOver(temporary, wjlj)) return 0;
-  platform::RemoveFile(temporary);
-  return SetParamError(kParamFileFailed);
+  const std::string target = platform::FinalLinkTarget(wjlj);
+  const platform::Replacement replacement = platform::ReplacementFor(target);
+  if (replacement != platform::Replacement::kNone) {
+    const Replaced replaced = ReplaceWhole(target, image, replacement);
+    if (replaced == Replaced::kYes) return 0;
+    if (replaced == Replaced::kFailed) return SetParamError(kParamFileFailed);
+  }
+  return platform::WriteFileInPlace(target, image) ? 0 : SetParamError(kParamFileFailed);
 }
 
 int64_t ZV_Sjjjm::Execute() {

@@ -43,16 +43,44 @@ constexpr bool kOpenFileHoldsItsFolder = false;
 // names begin with prefix, in byte order of the names; folders are left out.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& prefix);
 bool RemoveFile(const std::string& path);    // a file, never a folder
-bool IsPlainFile(const std::string& path);   // a regular file (no folder, device or pipe)
 // The folder part of a path with its closing separator; empty for a bare name. Windows paths
 // are ANSI text: a second byte of a double-byte character is never a separator.
 std::string FolderOfPath(const std::string& path);
-// Creates the file for binary writing only when nothing has that name yet; null otherwise.
+// Creates the file for binary writing only when nothing has that name yet, with the mode a
+// program's new file gets (0666 less the umask on POSIX); null otherwise, errno saying why.
 std::FILE* CreateNewFile(const std::string& path);
+// The name at the end of the chain of symbolic links that starts at path: the file a write
+// through path reaches, created there when nothing is. The path itself where it names no link,
+// and on Windows, where a link is written through in place (see ReplacementFor).
+std::string FinalLinkTarget(const std::string& path);
+// Whether a new file may take the place of the file at path and leave it as its owner left it
+// but for its bytes.
+enum class Replacement {
+  kNewFile,  // nothing has that name
+  // A regular file with one name that the caller may write: a new file may take its place once
+  // it has the old one's owner, group and mode (TakeOwnerAndMode; on Windows MoveFileOver keeps
+  // its attributes and security).
+  kWhole,
+  // Anything else: more names than one, a device, a pipe, a folder, a link (Windows), a file
+  // the caller may not write. Only a write in place leaves it as it is, or refuses as it should.
+  kNone,
+};
+Replacement ReplacementFor(const std::string& path);
+// Gives the new file the owner, group and mode of the file at path; false where the caller may
+// not give them (POSIX: a file of another owner, or of a group the caller is not in, unless
+// the caller is root). Nothing to do on Windows, where MoveFileOver keeps them.
+bool TakeOwnerAndMode(std::FILE* file, const std::string& path);
 // Flushes the file's buffers and hands its data to the disk.
 bool FlushFileToDisk(std::FILE* file);
+// Writes the bytes into the file at path itself, created or cut to nothing first, as a program
+// opening it with "wb" would: true when all of them were taken and the file closed. On POSIX
+// it never waits for a named pipe (one without a reader fails at once, one that cannot take
+// all the bytes at once takes what it can and fails), and a reader that has gone does not end
+// the host with SIGPIPE. On Windows opening a pipe never waits.
+bool WriteFileInPlace(const std::string& path, const std::string& bytes);
 // Renames `from` to `to`, replacing a file there in one step: a reader of `to` sees the old
-// file or the new one, never part of either.
+// file or the new one, never part of either. On Windows the new file takes the replaced one's
+// attributes and security.
 bool MoveFileOver(const std::string& from, const std::string& to);
 
 struct LocalTime {

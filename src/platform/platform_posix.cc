@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -58,6 +59,53 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
   return dir + "/" + name;
 }
+
+// As many as Linux follows in one path before it answers ELOOP.
+constexpr int kMostLinksFollowed = 40;
+
+// All of the bytes, in as many writes as the file takes; false at the first that fails or
+// takes none.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A write to a pipe whose reader has gone raises SIGPIPE, whose default action ends the host:
+// for the life of this object the signal is held back from this thread (where the kernel
+// sends it), and one raised meanwhile is taken away, unless one was waiting already.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    waitingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+  }
+  ~SigpipeHeld() {
+    const int savedErrno = errno;
+    sigset_t pending;
+    if (!waitingBefore_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const struct timespec now = {0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    errno = savedErrno;
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t pipe_, saved_;
+  bool waitingBefore_;
+};
 
 bool ReadUrandom(unsigned char* out, size_t count) {
   const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
@@ -150,8 +198,6 @@ bool RemoveFile(const std::string& path) {
   return !path.empty() && !IsDirectory(path) && unlink(path.c_str()) == 0;
 }
 
-bool IsPlainFile(const std::string& path) { return !path.empty() && IsRegularFile(path); }
-
 std::string FolderOfPath(const std::string& path) {
   const size_t separator = path.rfind('/');
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
@@ -167,6 +213,55 @@ std::FILE* CreateNewFile(const std::string& path) {
     unlink(path.c_str());
   }
   return file;
+}
+
+std::string FinalLinkTarget(const std::string& path) {
+  std::string name = path;
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(name.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) break;  // no link: the file itself
+    // A relative target is read from the link's own folder.
+    name = target[0] == '/' ? std::string(target, static_cast<size_t>(n))
+                            : FolderOfPath(name) + std::string(target, static_cast<size_t>(n));
+  }
+  return name;
+}
+
+Replacement ReplacementFor(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Replacement::kNewFile : Replacement::kNone;
+  // Writable as a write by this process would find it: its effective user and groups.
+  if (S_ISREG(info.st_mode) && info.st_nlink == 1 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+    return Replacement::kWhole;
+  return Replacement::kNone;
+}
+
+bool TakeOwnerAndMode(std::FILE* file, const std::string& path) {
+  struct stat wanted, now;
+  const int fd = fileno(file);
+  if (stat(path.c_str(), &wanted) != 0 || fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != wanted.st_uid || now.st_gid != wanted.st_gid) && fchown(fd, wanted.st_uid, wanted.st_gid) != 0)
+    return false;
+  // After the owner: a change of owner may clear the set-id bits.
+  constexpr mode_t kModeBits = 07777;
+  return fchmod(fd, wanted.st_mode & kModeBits) == 0 && fstat(fd, &now) == 0 && now.st_uid == wanted.st_uid &&
+         now.st_gid == wanted.st_gid && (now.st_mode & kModeBits) == (wanted.st_mode & kModeBits);
+}
+
+bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return false;
+  // Opened without waiting: a pipe without a reader refuses at once where "wb" would wait for
+  // one. Never the host's controlling terminal.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // A pipe is written without waiting too: a reader that holds it open and never reads would
+  // keep the host waiting for ever. Anything else writes as it would for "wb".
+  struct stat info;
+  if (fstat(fd, &info) == 0 && !S_ISFIFO(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  SigpipeHeld held;
+  const bool written = WriteAll(fd, bytes.data(), bytes.size());
+  return close(fd) == 0 && written;
 }
 
 bool FlushFileToDisk(std::FILE* file) {

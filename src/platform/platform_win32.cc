@@ -32,6 +32,13 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 // Others may read, write, rename and delete a file while it is open here.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A name in the device namespace (\\.\pipe\..., \\.\COM1) is not opened to look at it: a
+// pipe would take the look for a client.
+bool InDeviceNamespace(const std::string& path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return path.size() >= 4 && separator(path[0]) && separator(path[1]) && path[2] == '.' && separator(path[3]);
+}
+
 // Made on first use and never destroyed: exports may still be called from other libraries'
 // static destructors at process exit.
 CRITICAL_SECTION* ProcessSection() {
@@ -120,13 +127,6 @@ std::vector<std::string> ListFiles(const std::string& dir, const std::string& pr
 
 bool RemoveFile(const std::string& path) { return !path.empty() && DeleteFileA(path.c_str()) != 0; }
 
-bool IsPlainFile(const std::string& path) {
-  if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
 std::string FolderOfPath(const std::string& path) {
   size_t end = 0;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -152,12 +152,52 @@ std::FILE* CreateNewFile(const std::string& path) {
   return file;
 }
 
+// A link is written through where it is: the same file gets the bytes, and the link stays.
+std::string FinalLinkTarget(const std::string& path) { return path; }
+
+Replacement ReplacementFor(const std::string& path) {
+  if (path.empty() || InDeviceNamespace(path)) return Replacement::kNone;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? Replacement::kNewFile : Replacement::kNone;
+  constexpr DWORD kNotWhole =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+  if ((attributes & kNotWhole) != 0) return Replacement::kNone;
+  // Opened for writing, and closed unchanged, to learn what a write would: whether its
+  // security lets the caller write it and other programs' sharing lets anyone. Its handle
+  // tells whether it is a disk file and how many names it has.
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Replacement::kNone;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool whole = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                     info.nNumberOfLinks == 1;
+  CloseHandle(file);
+  return whole ? Replacement::kWhole : Replacement::kNone;
+}
+
+bool TakeOwnerAndMode(std::FILE* file, const std::string&) { return file != nullptr; }
+
+bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
 bool FlushFileToDisk(std::FILE* file) {
   return file != nullptr && std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
 }
 
+// A replaced file hands its attributes, security and streams to the new one. Without a backup
+// name, ERROR_UNABLE_TO_MOVE_REPLACEMENT means the replaced file is gone already and the new
+// one kept its own name: it is moved into the place then, so that the path is never empty.
 bool MoveFileOver(const std::string& from, const std::string& to) {
-  return !from.empty() && !to.empty() &&
+  if (from.empty() || to.empty()) return false;
+  if (ReplaceFileA(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)) return true;
+  const DWORD error = GetLastError();
+  return (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) &&
          MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

@@ -1,6 +1,9 @@
 // SJJJM end to end against the emulated device: the data file is opened again with the
 // emulated device's own decryption and outside AES and SM3, and checked against the request's data.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -86,6 +89,60 @@ TEST_F(SjjjmTest, ReplacesAFileThatWasThere) {
   CheckFile("hello", 16);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
 }
+
+// A file with two names is written in place, as "wb" writes it: both names see the new bytes.
+// A new file under one of them would part them.
+TEST_F(SjjjmTest, AFileWithTwoNamesIsWrittenInPlace) {
+  const std::string second = InFolder(dir, "second.bin");
+  WriteFile(path, OldContents());
+  ASSERT_TRUE(MakeSecondName(path, second));
+  EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", path))), Sjjjm(SuccessTail()));
+  CheckFile("hello", 16);
+  EXPECT_EQ(ReadFile(second), ReadFile(path));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"data.bin", "second.bin"}));
+}
+
+#if defined(_WIN32)
+// A read-only file is one the caller may not write: refused, as "wb" refuses it, and kept.
+TEST_F(SjjjmTest, AReadOnlyFileIsRefusedAndKept) {
+  WriteFile(path, OldContents());
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
+    std::fclose(probe);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system lets the caller write a read-only file (Wine run by root)";
+  }
+  EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", path))), Sjjjm(FailureTail("0100002D", "创建或打开文件失败")));
+  EXPECT_EQ(ReadFile(path), OldContents());
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A file replaced whole keeps the attributes its owner gave it.
+TEST_F(SjjjmTest, AReplacedFileKeepsItsAttributes) {
+  const std::string probe = InFolder(dir, "probe.bin"), replacement = InFolder(dir, "probe.tmp");
+  WriteFile(probe, "old");
+  WriteFile(replacement, "new");
+  SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  const bool keeps = ReplaceFileA(probe.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) &&
+                     (GetFileAttributesA(probe.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
+  DeleteFileA(probe.c_str());
+  DeleteFileA(replacement.c_str());
+  if (!keeps) GTEST_SKIP() << "this system's ReplaceFile does not pass a file's attributes on (Wine)";
+
+  WriteFile(path, OldContents());
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", path))), Sjjjm(SuccessTail()));
+  CheckFile("hello", 16);
+  EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
+}
+
+// The null device takes the bytes as "wb" writes them; it is no file to replace.
+TEST_F(SjjjmTest, TheNullDeviceTakesTheBytes) {
+  EXPECT_EQ(zv::test::Call(SjjjmRequest(SjjjmFields("hello", "NUL"))), Sjjjm(SuccessTail()));
+}
+#endif
 
 // The header keeps its 16 bytes whatever the number the device gives: a short one is filled
 // with zero bytes.

@@ -170,9 +170,6 @@ TEST_F(PlatformFolderTest, NewFileIsMadeOnlyWhereNothingIsAndMovesOverAnOldOne) 
   EXPECT_EQ(CreateNewFile(PathOf("missing") + PathSeparator() + "x"), nullptr);
 
   std::ofstream(target, std::ios::binary) << "old contents";
-  EXPECT_TRUE(IsPlainFile(target));
-  EXPECT_FALSE(IsPlainFile(PathOf("folder")));
-  EXPECT_FALSE(IsPlainFile(PathOf("missing")));
   EXPECT_TRUE(MoveFileOver(fresh, target));
   EXPECT_FALSE(PathExists(fresh));
   std::ifstream in(target, std::ios::binary);

@@ -73,7 +73,10 @@ class SjjjmTest : public DeviceFixture {
   // Checks the file against the data: header, the device's block, the ciphertext under the
   // block's key and IV, its digest. Returns the ciphertext.
   std::string CheckFile(const std::string& data, size_t cipherLength) {
-    const std::string file = ReadFile(path);
+    return CheckImage(ReadFile(path), data, cipherLength);
+  }
+  // The same for the bytes of a file read elsewhere (a pipe).
+  std::string CheckImage(const std::string& file, const std::string& data, size_t cipherLength) {
     EXPECT_EQ(file.size(), 80 + cipherLength);
     if (file.size() != 80 + cipherLength) return "";
     EXPECT_EQ(file.substr(0, 16), "0100661234567890");

@@ -39,6 +39,10 @@ bool IsFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
 
+bool MakeSecondName(const std::string& existing, const std::string& name) {
+  return CreateHardLinkA(name.c_str(), existing.c_str(), nullptr) != 0;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA entry;
@@ -64,6 +68,10 @@ bool IsFolder(const std::string& path) {
 }
 
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+bool MakeSecondName(const std::string& existing, const std::string& name) {
+  return link(existing.c_str(), name.c_str()) == 0;
+}
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;

@@ -12,6 +12,8 @@ std::string MakeTempFolder(const std::string& prefix);
 std::string InFolder(const std::string& folder, const std::string& name);
 bool IsFolder(const std::string& path);
 bool RemoveFolder(const std::string& path);  // an empty one
+// A second name for an existing file (a hard link).
+bool MakeSecondName(const std::string& existing, const std::string& name);
 // The names in a folder, in byte order, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder);
 
