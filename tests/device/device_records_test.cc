@@ -2,6 +2,7 @@
 // truncation of those texts (run under ASan: nothing may read past them).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -387,10 +388,16 @@ std::string SectionsText(uint64_t count, const std::string& records) {
   return "001100253130" "00001010" + HexNumber(100, 8) + HexNumber(count, 8) + records;
 }
 
+// The count is hexadecimal: 0x12 sections, where a decimal reading would take twelve.
 TEST_F(DeviceRecordsTest, SectionsReadHeaderAndRecords) {
-  const std::string text =
-      SectionsText(2, SectionRecord("001100253130", "00001010", "00001001", 25, 16) +
-                          SectionRecord("101100253131", "00000001", "00000001", 100, 100));
+  std::string records = SectionRecord("001100253130", "00001010", "00001001", 25, 16) +
+                        SectionRecord("101100253131", "00000001", "00000001", 100, 100);
+  for (int k = 3; k <= 18; ++k) {
+    char first[9];
+    std::snprintf(first, sizeof first, "%08d", 1000 * k + 1);
+    records += SectionRecord("001100253130", first, first, 10, 10);
+  }
+  const std::string text = SectionsText(0x12, records);
   Fake().texts["ZV_QueryInvoSection:2"] = text;
   device.CodeDigits = 12;
   device.NumberDigits = 8;
@@ -400,7 +407,7 @@ TEST_F(DeviceRecordsTest, SectionsReadHeaderAndRecords) {
   EXPECT_EQ(info.dqfpdm, "1100253130");
   EXPECT_EQ(info.dqfphm, "00001010");
   EXPECT_EQ(info.zsyfs, "100");
-  ASSERT_EQ(info.sections.size(), 2u);
+  ASSERT_EQ(info.sections.size(), 18u);
   const InvoSection& s = info.sections[0];
   EXPECT_EQ(s.fpdm, "1100253130");
   EXPECT_EQ(s.dqdfphm, "00001010");
@@ -412,6 +419,8 @@ TEST_F(DeviceRecordsTest, SectionsReadHeaderAndRecords) {
   EXPECT_EQ(s.zzhm, "00001025");
   EXPECT_EQ(info.sections[1].fpdm, "101100253131");
   EXPECT_EQ(info.sections[1].zzhm, "00000100");
+  EXPECT_EQ(info.sections[17].qshm, "00018001");
+  EXPECT_EQ(info.sections[17].zzhm, "00018010");
 }
 
 TEST_F(DeviceRecordsTest, SectionCountBeyondTheRecordsReadsOnlyThoseThatStart) {
