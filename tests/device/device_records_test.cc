@@ -226,10 +226,12 @@ std::string OilRecord(const std::string& code, const std::string& sign, uint64_t
   return PaddedName(code, 24) + sign + HexNumber(quantity, 16);
 }
 
+// Quantities take the whole 64 bits, unsigned: cut to 32 bits or read signed, the first two
+// would come out as other numbers.
 TEST_F(DeviceRecordsTest, OilStockReadsSerialAndSignedQuantities) {
   const std::string text = "030000" + PaddedName("0000000000000001", 32) +
-                           OilRecord("1070101010100000000", "01", 100000000) +
-                           OilRecord("1070101020100000000", "00", 25050000) +
+                           OilRecord("1070101010100000000", "01", 0xFFFFFFFFFFFFFFFF) +
+                           OilRecord("1070101020100000000", "00", 0xFEDCBA9876543210) +
                            OilRecord("1070101030100000000", "02", 1) +
                            OilRecord("1070101040100000000", "ff", 0);
   Fake().texts["ZV_ReadManageData:3"] = text;
@@ -239,8 +241,8 @@ TEST_F(DeviceRecordsTest, OilStockReadsSerialAndSignedQuantities) {
   EXPECT_EQ(lsh, "0000000000000001");
   ASSERT_EQ(stock.size(), 4u);
   EXPECT_EQ(stock[0].first, "1070101010100000000");
-  EXPECT_EQ(stock[0].second, "-1000.00000");
-  EXPECT_EQ(stock[1].second, "250.50000");
+  EXPECT_EQ(stock[0].second, "-184467440737095.51615");
+  EXPECT_EQ(stock[1].second, "183647585444930.64720");
   EXPECT_EQ(stock[2].second, "0.00001");
   EXPECT_EQ(stock[3].second, "0.00000");
   SweepTruncations("ZV_ReadManageData:3", text,
