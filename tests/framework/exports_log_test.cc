@@ -24,11 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const char* const kLibraryFile = zvtest::kProductFile;
 #if defined(_WIN32)
-const char kLibraryFile[] = "QEVOR_ZOVOC.dll";
 const char kRenamedFile[] = "OTHER.dll";
 #else
-const char kLibraryFile[] = "libQEVOR_ZOVOC.so";
 const char kRenamedFile[] = "libOTHER.so";
 #endif
 const char kSep = platform::PathSeparator();
