@@ -342,6 +342,17 @@ TEST(MxZzsFixture, ElectronicInvoiceWithADetailListGivesItsGroup) {
       "<dw>bottle</dw>\n<spsl>0.5</spsl>\n<dj>100</dj>\n<je>50.00</je>\n<sl>0.13</sl>\n"
       "<se>6.50</se>\n<hsbz>0</hsbz>\n<spbm>1060512990000000000</spbm>\n<zxbm/>\n"
       "<yhzcbs>0</yhzcbs>\n<slbs/>\n<zzstsgl/>\n</group>\n";
+  std::string items = item1 + item2;
+  for (int n = 3; n <= 16; ++n) {
+    const std::string xh = std::to_string(n), nn = (n < 10 ? "0" : "") + xh;
+    char je[16], se[16];
+    std::snprintf(je, sizeof je, "%d.00", 10 * n);
+    std::snprintf(se, sizeof se, "%.2f", 1.3 * n);
+    items += "<group xh=\"" + xh + "\">\n<fphxz>0</fphxz>\n<spmc>Item" + nn + "</spmc>\n<spsm/>\n<ggxh>G" + nn +
+             "</ggxh>\n<dw>box</dw>\n<spsl>" + xh + "</spsl>\n<dj>10</dj>\n<je>" + je + "</je>\n<sl>0.13</sl>\n<se>" +
+             se + "</se>\n<hsbz>0</hsbz>\n<spbm>1060512990000000000</spbm>\n<zxbm/>\n<yhzcbs>0</yhzcbs>\n<slbs/>\n"
+             "<zzstsgl/>\n</group>\n";
+  }
   const std::string expected =
       "before\n"
       "<group xh=\"1\">\n<fpdm>033001900311</fpdm>\n<fphm>12345678</fphm>\n<fpzt>0</fpzt>\n"
@@ -355,7 +366,7 @@ TEST(MxZzsFixture, ElectronicInvoiceWithADetailListGivesItsGroup) {
       "<spsm/>\n<ggxh/>\n<dw/>\n<spsl/>\n<dj/>\n<je>150.00</je>\n<sl>0.13</sl>\n"
       "<se>19.50</se>\n<hsbz>0</hsbz>\n<spbm/>\n<zxbm/>\n<yhzcbs/>\n<slbs/>\n<zzstsgl/>\n"
       "</group>\n</fyxm>\n"
-      "<qdxm count=\"2\">\n" + item1 + item2 + "</qdxm>\n"
+      "<qdxm count=\"16\">\n" + items + "</qdxm>\n"
       "<qtxm count=\"1\">\n<group xh=\"1\">\n<sl>0.13</sl>\n<je>150.00</je>\n<se>19.50</se>\n"
       "</group>\n</qtxm>\n"
       "<zhsl>0.13</zhsl>\n<hjje>150.00</hjje>\n<hjse>19.50</hjse>\n<jshj>169.50</jshj>\n"
