@@ -85,8 +85,9 @@ TEST(EntryTest, LineBreaksInTheBase64TextAreNotSkipped) {
   EXPECT_EQ(test::CallRaw(broken.c_str()), kEmpty);
 }
 
-// A key other than the request key whose decryption of the request ends in a byte above 16, so
-// that the padding check alone refuses it; with the request key it would be served.
+// A key other than the request key under which the request decrypts to a last byte above 16, so
+// that the padding check alone refuses it (with the request key it would be served). The request
+// key is a build setting, so such a key is looked for rather than written in.
 bool FindKeyFailingThePadding(const std::string& plain, std::string* request) {
   unsigned char key[16];
   std::memcpy(key, kRequestKey, 16);
