@@ -20,6 +20,7 @@ namespace zv {
 namespace {
 
 using zvtest::Element;
+using zvtest::Issued;
 using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
@@ -131,30 +132,11 @@ UsedCar RedCar() {
       .Set("yfphm", "00000021");
 }
 
-// What the issuing handler does around the codec, up to the text it signs.
-struct Issued {
-  int64_t code = -1;
-  std::string body, sign;
-};
-
-void PrepareIssuing(ZV_MxEscfp& codec) {
-  codec.SetKpjh("0");
-  codec.SetKprqKpsj("20241210", "093000");
-  codec.SetSwjg("国家税务总局北京市税务局", "11100000000");
-  codec.SetSksbbh("661234567890");
-  codec.CodeDigits = kCodeDigits;
-  codec.NumberDigits = kNumberDigits;
-}
+// The device of these issuings.
+const zvtest::IssuingDevice kIssuing{"20241210", "093000", "国家税务总局北京市税务局", "11100000000", kSkm};
 
 Issued Issue(ZV_MxEscfp& codec, const std::string& xml) {
-  Issued issued;
-  if ((issued.code = ParseRequest(codec, xml))) return issued;
-  PrepareIssuing(codec);
-  if ((issued.code = codec.CheckInvoice())) return issued;
-  if ((issued.code = codec.BuildDeviceInvoice(issued.body))) return issued;
-  codec.SetSkm(kSkm);
-  issued.code = codec.BuildSignData(issued.sign);
-  return issued;
+  return zvtest::IssueThroughCodec(codec, xml, kIssuing);
 }
 
 // The record as the device stores it: its two bytes, the status byte and the body length in
@@ -535,7 +517,7 @@ TEST(MxEscfpReader, SurvivesByteMutations) {
           codec->Xh = 1;
           codec->BuildGroupXml(out);
           codec->BuildSignData(out);
-          PrepareIssuing(*codec);
+          zvtest::HandIssuingDevice(*codec, kIssuing);
           codec->BuildDeviceInvoice(out);
         }
       }

@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 using zvtest::Element;
+using zvtest::Issued;
 using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
@@ -94,27 +95,11 @@ std::string MotorFields(const Motor& v) {
          Element("yfphm", v.yfphm) + Element("qmcs", "");
 }
 
-// What the issuing handler does around the codec, up to the text it signs.
-struct Issued {
-  int64_t code = -1;
-  std::string body, sign;
-};
+// The device of these issuings.
+const zvtest::IssuingDevice kIssuing{"20261215", "093000", " 国家税务总局北京市海淀区税务局 ", "11101080000", kRedSkm};
 
-Issued Issue(ZV_MxJdcfp& codec, const std::string& fields) {
-  Issued issued;
-  issued.code = ParseRequest(codec, "<input>" + fields + "</input>");
-  if (issued.code) return issued;
-  codec.SetKpjh("0");
-  codec.SetKprqKpsj("20261215", "093000");
-  codec.SetSwjg(" 国家税务总局北京市海淀区税务局 ", "11101080000");
-  if ((issued.code = codec.CheckInvoice())) return issued;
-  codec.SetSksbbh("661234567890");
-  codec.CodeDigits = kCodeDigits;
-  codec.NumberDigits = kNumberDigits;
-  if ((issued.code = codec.BuildDeviceInvoice(issued.body))) return issued;
-  codec.SetSkm(kRedSkm);
-  issued.code = codec.BuildSignData(issued.sign);
-  return issued;
+Issued Issue(ZV_MxJdcfp& codec, const std::string& xml) {
+  return zvtest::IssueThroughCodec(codec, "<input>" + xml + "</input>", kIssuing);
 }
 
 // The record as the device stores it: its two bytes, the status byte and the body length in

@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 using zvtest::Element;
+using zvtest::Issued;
 using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
@@ -93,27 +94,11 @@ std::string RequestXml(const Invoice& v) {
   return xml;
 }
 
-// What the issuing handler does around the codec, up to the text it signs.
-struct Issued {
-  int64_t code = -1;
-  std::string body, sign;
-};
+// The device of these issuings.
+const zvtest::IssuingDevice kIssuing{"20240315", "101112", "上海税务", "13100000000", kSkm};
 
 Issued Issue(ZV_MxJsfp& codec, const std::string& xml) {
-  Issued issued;
-  issued.code = ParseRequest(codec, xml);
-  if (issued.code) return issued;
-  codec.SetKpjh("0");
-  codec.SetKprqKpsj("20240315", "101112");
-  codec.SetSwjg("上海税务", "13100000000");
-  if ((issued.code = codec.CheckInvoice())) return issued;
-  codec.SetSksbbh("661234567890");
-  codec.CodeDigits = kCodeDigits;
-  codec.NumberDigits = kNumberDigits;
-  if ((issued.code = codec.BuildDeviceInvoice(issued.body))) return issued;
-  codec.SetSkm(kSkm);
-  issued.code = codec.BuildSignData(issued.sign);
-  return issued;
+  return zvtest::IssueThroughCodec(codec, xml, kIssuing);
 }
 
 // The record as the device stores it: its two bytes, the status byte and the body length in

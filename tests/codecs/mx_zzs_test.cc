@@ -20,6 +20,7 @@ namespace zv {
 namespace {
 
 using zvtest::Element;
+using zvtest::Issued;
 using zvtest::ParseRequest;
 
 // ---------------------------------------------------------------- helpers
@@ -103,27 +104,11 @@ std::string RequestXml(const Invoice& v) {
   return xml;
 }
 
-// What the issuing handler does around the codec, up to the text it signs.
-struct Issued {
-  int64_t code = -1;
-  std::string body, sign;
-};
+// The device of these issuings.
+const zvtest::IssuingDevice kIssuing{"20240315", "101112", "国家税务总局上海市税务局", "13100000000", kSkm};
 
 Issued Issue(ZV_MxZzs& codec, const std::string& xml) {
-  Issued issued;
-  issued.code = ParseRequest(codec, xml);
-  if (issued.code) return issued;
-  codec.SetKpjh("0");
-  codec.SetKprqKpsj("20240315", "101112");
-  codec.SetSwjg("国家税务总局上海市税务局", "13100000000");
-  if ((issued.code = codec.CheckInvoice())) return issued;
-  codec.SetSksbbh("661234567890");
-  codec.CodeDigits = kCodeDigits;
-  codec.NumberDigits = kNumberDigits;
-  if ((issued.code = codec.BuildDeviceInvoice(issued.body))) return issued;
-  codec.SetSkm(kSkm);
-  issued.code = codec.BuildSignData(issued.sign);
-  return issued;
+  return zvtest::IssueThroughCodec(codec, xml, kIssuing);
 }
 
 // The record as the device stores it: its two bytes, the status byte and the body length in
@@ -357,6 +342,17 @@ TEST(MxZzsFixture, ElectronicInvoiceWithADetailListGivesItsGroup) {
       "<dw>bottle</dw>\n<spsl>0.5</spsl>\n<dj>100</dj>\n<je>50.00</je>\n<sl>0.13</sl>\n"
       "<se>6.50</se>\n<hsbz>0</hsbz>\n<spbm>1060512990000000000</spbm>\n<zxbm/>\n"
       "<yhzcbs>0</yhzcbs>\n<slbs/>\n<zzstsgl/>\n</group>\n";
+  std::string items = item1 + item2;
+  for (int n = 3; n <= 16; ++n) {
+    const std::string xh = std::to_string(n), nn = (n < 10 ? "0" : "") + xh;
+    char je[16], se[16];
+    std::snprintf(je, sizeof je, "%d.00", 10 * n);
+    std::snprintf(se, sizeof se, "%.2f", 1.3 * n);
+    items += "<group xh=\"" + xh + "\">\n<fphxz>0</fphxz>\n<spmc>Item" + nn + "</spmc>\n<spsm/>\n<ggxh>G" + nn +
+             "</ggxh>\n<dw>box</dw>\n<spsl>" + xh + "</spsl>\n<dj>10</dj>\n<je>" + je + "</je>\n<sl>0.13</sl>\n<se>" +
+             se + "</se>\n<hsbz>0</hsbz>\n<spbm>1060512990000000000</spbm>\n<zxbm/>\n<yhzcbs>0</yhzcbs>\n<slbs/>\n"
+             "<zzstsgl/>\n</group>\n";
+  }
   const std::string expected =
       "before\n"
       "<group xh=\"1\">\n<fpdm>033001900311</fpdm>\n<fphm>12345678</fphm>\n<fpzt>0</fpzt>\n"
@@ -370,7 +366,7 @@ TEST(MxZzsFixture, ElectronicInvoiceWithADetailListGivesItsGroup) {
       "<spsm/>\n<ggxh/>\n<dw/>\n<spsl/>\n<dj/>\n<je>150.00</je>\n<sl>0.13</sl>\n"
       "<se>19.50</se>\n<hsbz>0</hsbz>\n<spbm/>\n<zxbm/>\n<yhzcbs/>\n<slbs/>\n<zzstsgl/>\n"
       "</group>\n</fyxm>\n"
-      "<qdxm count=\"2\">\n" + item1 + item2 + "</qdxm>\n"
+      "<qdxm count=\"16\">\n" + items + "</qdxm>\n"
       "<qtxm count=\"1\">\n<group xh=\"1\">\n<sl>0.13</sl>\n<je>150.00</je>\n<se>19.50</se>\n"
       "</group>\n</qtxm>\n"
       "<zhsl>0.13</zhsl>\n<hjje>150.00</hjje>\n<hjse>19.50</hjse>\n<jshj>169.50</jshj>\n"

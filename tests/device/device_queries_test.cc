@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "device/czovoxx.h"
@@ -108,19 +109,28 @@ std::string Uploaded(const std::string& fpdm, const std::string& fphm, const std
   return fpdm + fphm + kprq;
 }
 
+// The count is hexadecimal: 0x12 announces eighteen records, where a decimal reading would take
+// twelve and answer "12".
 TEST_F(DeviceQueriesTest, UploadedListReadsCountAndRecords) {
-  Fake().texts["ZV_QueryInvo:52"] = "00000002" +
-                                    Uploaded("001234567890", "00000001", "20261201") +
-                                    Uploaded("101234567890", "00000002", "20261202");
+  std::string text = "00000012";
+  for (int i = 1; i <= 18; ++i) {
+    char fphm[9], kprq[9];
+    std::snprintf(fphm, sizeof fphm, "%08d", i);
+    std::snprintf(kprq, sizeof kprq, "202612%02d", i);
+    text += Uploaded(i % 2 ? "001234567890" : "101234567890", fphm, kprq);
+  }
+  Fake().texts["ZV_QueryInvo:52"] = text;
   UploadedInvoList list;
   ASSERT_TRUE(device.QueryUploadedList(52, &list));
-  EXPECT_EQ(list.fpsl, "2");
-  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_EQ(list.fpsl, "18");
+  ASSERT_EQ(list.items.size(), 18u);
   EXPECT_EQ(list.items[0].fpdm, "1234567890");
   EXPECT_EQ(list.items[0].fphm, "00000001");
   EXPECT_EQ(list.items[0].kprq, "20261201");
   EXPECT_EQ(list.items[1].fpdm, "101234567890");
   EXPECT_EQ(list.items[1].kprq, "20261202");
+  EXPECT_EQ(list.items[17].fphm, "00000018");
+  EXPECT_EQ(list.items[17].kprq, "20261218");
   EXPECT_EQ(Fake().freed, 1);
 }
 
@@ -136,13 +146,16 @@ TEST_F(DeviceQueriesTest, UploadedListLongerThanTheIoBufferIsReadWhole) {
 }
 
 TEST_F(DeviceQueriesTest, UploadedListSurvivesEveryTruncationAndAFalseCount) {
-  const std::string text = "00000003" + Uploaded("001234567890", "00000001", "20261201") +
+  const std::string text = "00000012" + Uploaded("001234567890", "00000001", "20261201") +
                            Uploaded("101234567890", "00000002", "20261202");
   for (size_t n = 0; n <= text.size(); ++n) {
     Fake().texts["ZV_QueryInvo:52"] = text.substr(0, n);
     UploadedInvoList list;
     ASSERT_TRUE(device.QueryUploadedList(52, &list));
     EXPECT_LE(list.items.size(), 2u);
+    if (n >= 8) {
+      EXPECT_EQ(list.fpsl, "18");  // the count as announced, not as found
+    }
   }
 }
 
@@ -153,12 +166,15 @@ std::string StatisticsRecord(uint64_t base) {
   return record;
 }
 
+// 0x12 records, not twelve.
 TEST_F(DeviceQueriesTest, StatisticsReadCountAndRecordsOf184) {
   ASSERT_EQ(StatisticsRecord(1).size(), 184u);
-  Fake().texts["ZV_QueryInvo:64"] = "0002" + StatisticsRecord(10) + StatisticsRecord(20);
+  std::string text = "0012";
+  for (uint64_t k = 1; k <= 18; ++k) text += StatisticsRecord(10 * k);
+  Fake().texts["ZV_QueryInvo:64"] = text;
   std::vector<InvoStatistics> periods(1);
   ASSERT_TRUE(device.QueryInvoStatistics(&periods, true));
-  ASSERT_EQ(periods.size(), 3u);
+  ASSERT_EQ(periods.size(), 19u);
   const InvoStatistics& p = periods[1];
   EXPECT_EQ(p.qsrq, "20261201");
   EXPECT_EQ(p.jzrq, "20261231");
@@ -180,11 +196,13 @@ TEST_F(DeviceQueriesTest, StatisticsReadCountAndRecordsOf184) {
   EXPECT_EQ(p.fffpljje, "10.06");
   EXPECT_EQ(p.fffpljse, "10.07");
   EXPECT_EQ(periods[2].qckcfs, "20");
+  EXPECT_EQ(periods[18].qckcfs, "180");
+  EXPECT_EQ(periods[18].fffpljse, "180.07");
   EXPECT_EQ(Fake().freed, 1);
 
   Fake().texts["ZV_QueryInvo:65"] = "0000";
   ASSERT_TRUE(device.QueryInvoStatistics(&periods, false));
-  EXPECT_EQ(periods.size(), 3u);
+  EXPECT_EQ(periods.size(), 19u);
 }
 
 TEST_F(DeviceQueriesTest, StatisticsLongerThanTheIoBufferAreReadWhole) {

@@ -2,6 +2,7 @@
 // truncation of those texts (run under ASan: nothing may read past them).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -225,10 +226,12 @@ std::string OilRecord(const std::string& code, const std::string& sign, uint64_t
   return PaddedName(code, 24) + sign + HexNumber(quantity, 16);
 }
 
+// Quantities take the whole 64 bits, unsigned: cut to 32 bits or read signed, the first two
+// would come out as other numbers.
 TEST_F(DeviceRecordsTest, OilStockReadsSerialAndSignedQuantities) {
   const std::string text = "030000" + PaddedName("0000000000000001", 32) +
-                           OilRecord("1070101010100000000", "01", 100000000) +
-                           OilRecord("1070101020100000000", "00", 25050000) +
+                           OilRecord("1070101010100000000", "01", 0xFFFFFFFFFFFFFFFF) +
+                           OilRecord("1070101020100000000", "00", 0xFEDCBA9876543210) +
                            OilRecord("1070101030100000000", "02", 1) +
                            OilRecord("1070101040100000000", "ff", 0);
   Fake().texts["ZV_ReadManageData:3"] = text;
@@ -238,8 +241,8 @@ TEST_F(DeviceRecordsTest, OilStockReadsSerialAndSignedQuantities) {
   EXPECT_EQ(lsh, "0000000000000001");
   ASSERT_EQ(stock.size(), 4u);
   EXPECT_EQ(stock[0].first, "1070101010100000000");
-  EXPECT_EQ(stock[0].second, "-1000.00000");
-  EXPECT_EQ(stock[1].second, "250.50000");
+  EXPECT_EQ(stock[0].second, "-184467440737095.51615");
+  EXPECT_EQ(stock[1].second, "183647585444930.64720");
   EXPECT_EQ(stock[2].second, "0.00001");
   EXPECT_EQ(stock[3].second, "0.00000");
   SweepTruncations("ZV_ReadManageData:3", text,
@@ -387,10 +390,16 @@ std::string SectionsText(uint64_t count, const std::string& records) {
   return "001100253130" "00001010" + HexNumber(100, 8) + HexNumber(count, 8) + records;
 }
 
+// The count is hexadecimal: 0x12 sections, where a decimal reading would take twelve.
 TEST_F(DeviceRecordsTest, SectionsReadHeaderAndRecords) {
-  const std::string text =
-      SectionsText(2, SectionRecord("001100253130", "00001010", "00001001", 25, 16) +
-                          SectionRecord("101100253131", "00000001", "00000001", 100, 100));
+  std::string records = SectionRecord("001100253130", "00001010", "00001001", 25, 16) +
+                        SectionRecord("101100253131", "00000001", "00000001", 100, 100);
+  for (int k = 3; k <= 18; ++k) {
+    char first[9];
+    std::snprintf(first, sizeof first, "%08d", 1000 * k + 1);
+    records += SectionRecord("001100253130", first, first, 10, 10);
+  }
+  const std::string text = SectionsText(0x12, records);
   Fake().texts["ZV_QueryInvoSection:2"] = text;
   device.CodeDigits = 12;
   device.NumberDigits = 8;
@@ -400,7 +409,7 @@ TEST_F(DeviceRecordsTest, SectionsReadHeaderAndRecords) {
   EXPECT_EQ(info.dqfpdm, "1100253130");
   EXPECT_EQ(info.dqfphm, "00001010");
   EXPECT_EQ(info.zsyfs, "100");
-  ASSERT_EQ(info.sections.size(), 2u);
+  ASSERT_EQ(info.sections.size(), 18u);
   const InvoSection& s = info.sections[0];
   EXPECT_EQ(s.fpdm, "1100253130");
   EXPECT_EQ(s.dqdfphm, "00001010");
@@ -412,6 +421,8 @@ TEST_F(DeviceRecordsTest, SectionsReadHeaderAndRecords) {
   EXPECT_EQ(s.zzhm, "00001025");
   EXPECT_EQ(info.sections[1].fpdm, "101100253131");
   EXPECT_EQ(info.sections[1].zzhm, "00000100");
+  EXPECT_EQ(info.sections[17].qshm, "00018001");
+  EXPECT_EQ(info.sections[17].zzhm, "00018010");
 }
 
 TEST_F(DeviceRecordsTest, SectionCountBeyondTheRecordsReadsOnlyThoseThatStart) {

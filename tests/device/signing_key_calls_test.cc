@@ -10,53 +10,23 @@
 #include <string>
 
 #include "client/client.h"
-#include "platform/platform.h"
 #include "support/device_fixture.h"
 #include "support/emu_key_helpers.h"
 #include "support/invoice_requests.h"
 #include "support/request_helpers.h"
-#include "zv_api.h"
+#include "support/shipped_library.h"
 
 namespace zvtest {
 namespace {
 
-#if defined(_WIN32)
-const char kProductFile[] = "QEVOR_ZOVOC.dll";
-#else
-const char kProductFile[] = "libQEVOR_ZOVOC.so";
-#endif
-
-using OperateDiskFn = void(ZV_CALL*)(const char*, char**);
-using FreeMemoryFn = void(ZV_CALL*)(char**);
-
-// The product library's two exports, found once.
-struct Product {
-  OperateDiskFn operate = nullptr;
-  FreeMemoryFn release = nullptr;
-};
-
-Product LoadProduct() {
-  void* library = zv::platform::LoadLibraryFile(std::string(ZV_BUILD_LIB_DIR) + "/" + kProductFile);
-  Product product;
-  if (library == nullptr) return product;
-  product.operate = reinterpret_cast<OperateDiskFn>(zv::platform::FindFunction(library, "ZV_OperateDisk"));
-  product.release = reinterpret_cast<FreeMemoryFn>(zv::platform::FindFunction(library, "ZV_FreeMemory"));
+// The product as the build left it, beside the key libraries; its exports found once.
+const ProductExports& TheProduct() {
+  static const ProductExports product = LoadProduct(std::string(ZV_BUILD_LIB_DIR) + "/" + kProductFile);
   return product;
 }
 
-const Product& TheProduct() {
-  static const Product product = LoadProduct();
-  return product;
-}
-
-// One request through the product library's exports.
 std::string Serve(const std::string& xml) {
-  const std::string request = zv::client::EncryptRequest(xml);
-  char* out = nullptr;
-  TheProduct().operate(request.c_str(), &out);
-  std::string response = out != nullptr ? out : "";
-  TheProduct().release(&out);
-  return response;
+  return ServeThrough(TheProduct(), zv::client::EncryptRequest(xml).c_str());
 }
 
 const char kHead[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";

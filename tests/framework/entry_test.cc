@@ -6,7 +6,10 @@
 #include <string>
 
 #include "client/client.h"
+#include "support/device_fixture.h"
+#include "support/invoice_requests.h"
 #include "support/request_helpers.h"
+#include "util/aes.h"
 #include "util/base64.h"
 #include "zv_api.h"
 #include "zv_request_key.h"
@@ -16,6 +19,9 @@ namespace {
 
 const std::string kEmpty = test::Envelope("-2", "XML输入不能为空");
 const std::string kMalformed = test::Envelope("-3", "XML输入格式、内容有误");
+// SKSBJC touches no device and answers the same to any input.
+const std::string kDetectionAnswer =
+    zvtest::HandlerResponse("SKSBJC", "税控设备检测", "<sksbbh/>\n" + zvtest::SuccessTail());
 
 // Encrypts an exact plaintext (already padded by the caller) with the request key.
 std::string EncryptExact(const std::string& plain) {
@@ -60,36 +66,61 @@ TEST(EntryTest, FailureTableIsAnsweredWithTheExactEnvelope) {
 
 TEST(EntryTest, NullRequestIsAnEmptyRequest) { EXPECT_EQ(test::CallRaw(nullptr), kEmpty); }
 
-TEST(EntryTest, NullOutStoresNothing) {
-  ZV_OperateDisk(client::EncryptRequest("<business id=\"X\"/>").c_str(), nullptr);
-  ZV_OperateDisk(nullptr, nullptr);
-}
-
 TEST(EntryTest, LastPlaintextByteZeroKeepsTheFullLengthAndEndsTheXmlAtTheFirstNul) {
   // 32 bytes ending in 0x00: the padding check passes and removes nothing; the XML is the text
-  // before the first NUL, and anything after it is ignored.
-  std::string plain = "<business id=\"NOSUCHCODE\"/>";
+  // before the first NUL, and what follows it (an 'x' that no XML may hold there) is not read.
+  std::string plain = "<business id=\"SKSBJC\"/>";
   plain.append(32 - plain.size(), '\0');
   plain[30] = 'x';
-  EXPECT_EQ(test::CallRaw(EncryptExact(plain).c_str()), kMalformed);
+  EXPECT_EQ(test::CallRaw(EncryptExact(plain).c_str()), kDetectionAnswer);
 }
 
 TEST(EntryTest, LineBreaksInTheBase64TextAreNotSkipped) {
-  std::string request = client::EncryptRequest("<business id=\"NOSUCHCODE\"/>");
-  request.insert(8, "\r\n");
-  // The groups shift: the decoded length is no longer a whole number of blocks, or the
-  // plaintext is garbage; either way nothing is served.
-  const std::string response = test::CallRaw(request.c_str());
-  EXPECT_TRUE(response == kEmpty || response == kMalformed) << response;
+  const std::string request = client::EncryptRequest("<business id=\"SKSBJC\"/>");
+  ASSERT_EQ(test::CallRaw(request.c_str()), kDetectionAnswer);
+  // 44 characters become 46: the break stands for two zero characters, the groups after it shift
+  // and the last one gives a single byte, so 34 bytes are decoded, not a whole number of blocks.
+  std::string broken = request;
+  broken.insert(8, "\r\n");
+  EXPECT_EQ(test::CallRaw(broken.c_str()), kEmpty);
 }
 
-TEST(EntryTest, WrongKeyFailsThePaddingCheckOrTheParse) {
+// A key other than the request key under which the request decrypts to a last byte above 16, so
+// that the padding check alone refuses it (with the request key it would be served). The request
+// key is a build setting, so such a key is looked for rather than written in.
+bool FindKeyFailingThePadding(const std::string& plain, std::string* request) {
   unsigned char key[16];
   std::memcpy(key, kRequestKey, 16);
-  key[0] ^= 1;
-  const std::string response =
-      test::CallRaw(client::EncryptRequestWithKey("<business id=\"SKSBJC\"/>", key).c_str());
-  EXPECT_TRUE(response == kEmpty || response == kMalformed) << response;
+  for (int flip = 1; flip < 256; ++flip) {
+    key[0] = static_cast<unsigned char>(kRequestKey[0] ^ flip);
+    *request = client::EncryptRequestWithKey(plain, key);
+    int32_t count = 0;
+    const std::string cipher = Base64Decode(request->c_str(), static_cast<int>(request->size()), &count);
+    std::string decrypted(cipher.size(), '\0');
+    AesEcbDecrypt(kRequestKey, reinterpret_cast<const unsigned char*>(cipher.data()),
+                  static_cast<int>(cipher.size()), reinterpret_cast<unsigned char*>(&decrypted[0]));
+    if (static_cast<unsigned char>(decrypted.back()) > 16) return true;
+  }
+  return false;
+}
+
+TEST(EntryTest, WrongKeyFailsThePaddingCheck) {
+  std::string request;
+  ASSERT_TRUE(FindKeyFailingThePadding("<business id=\"SKSBJC\"/>", &request));
+  EXPECT_EQ(test::CallRaw(request.c_str()), kEmpty);
+}
+
+// Served, this request would open the device; with no address to store into it must not be.
+class EntryDeviceTest : public zvtest::DeviceFixture {};
+
+TEST_F(EntryDeviceTest, NullOutServesNothing) {
+  const std::string request = client::EncryptRequest(
+      "<business id=\"SKSBXXCX\"><body><input><sksbkl>88888888</sksbkl></input></body></business>");
+  ZV_OperateDisk(request.c_str(), nullptr);
+  ZV_OperateDisk(nullptr, nullptr);
+  EXPECT_EQ(Journal(), "");
+  EXPECT_NE(test::CallRaw(request.c_str()).find("<returncode>0</returncode>"), std::string::npos);
+  EXPECT_NE(Journal(), "");
 }
 
 TEST(EntryTest, FreeMemoryIsHarmlessOnNullAndTwice) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "client/client.h"
 #include "platform/platform.h"
 #include "support/file_modes.h"
+#include "support/shipped_library.h"
 #include "util/log.h"
 #include "zv_api.h"
 #include "zv_request_key.h"
@@ -24,14 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using OperateDiskFn = void(ZV_CALL*)(const char*, char**);
-using FreeMemoryFn = void(ZV_CALL*)(char**);
-
+const char* const kLibraryFile = zvtest::kProductFile;
 #if defined(_WIN32)
-const char kLibraryFile[] = "QEVOR_ZOVOC.dll";
 const char kRenamedFile[] = "OTHER.dll";
 #else
-const char kLibraryFile[] = "libQEVOR_ZOVOC.so";
 const char kRenamedFile[] = "libOTHER.so";
 #endif
 const char kSep = platform::PathSeparator();
@@ -70,41 +66,8 @@ std::string Descramble(const std::string& entry) {
   return text;
 }
 
-class ExportsLogTest : public ::testing::Test {
+class ExportsLogTest : public zvtest::ShippedLibraryTest {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    root_ = (fs::temp_directory_path() / ("zv_exports_" + std::to_string(seed()))).string();
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    // The loaded copies stay mapped until the process ends; Windows keeps such files.
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  // Copies the built library into folder under name and loads the copy.
-  bool Load(const std::string& folder, const std::string& name) {
-    fs::create_directories(folder);
-    const std::string copy = folder + kSep + name;
-    fs::copy_file(std::string(ZV_BUILD_LIB_DIR) + "/" + kLibraryFile, copy);
-    library_ = platform::LoadLibraryFile(copy);
-    if (library_ == nullptr) return false;
-    operate_ = reinterpret_cast<OperateDiskFn>(platform::FindFunction(library_, "ZV_OperateDisk"));
-    free_ = reinterpret_cast<FreeMemoryFn>(platform::FindFunction(library_, "ZV_FreeMemory"));
-    return operate_ != nullptr && free_ != nullptr;
-  }
-
-  // One call of each export as a caller makes them; the response text.
-  std::string Serve(const char* request) {
-    char* out = nullptr;
-    operate_(request, &out);
-    const std::string response = out ? out : "";
-    free_(&out);
-    EXPECT_EQ(out, nullptr);
-    return response;
-  }
-
   std::string LogFolderOf(const std::string& folder) const { return folder + kSep + "_zovoclog"; }
   std::string TodaysLog(const std::string& folder) const {
     return LogFolderOf(folder) + kSep + logdetail::LogFileName("zovoc", platform::Now());
@@ -129,11 +92,6 @@ class ExportsLogTest : public ::testing::Test {
     EXPECT_EQ(start, text.size()) << "the last line has no CR LF";
     return entries;
   }
-
-  std::string root_;
-  void* library_ = nullptr;
-  OperateDiskFn operate_ = nullptr;
-  FreeMemoryFn free_ = nullptr;
 };
 
 TEST_F(ExportsLogTest, LogBesideTheLibraryHoldsTheEntriesInOrderAndNoSecret) {

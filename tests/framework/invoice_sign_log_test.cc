@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "client/client.h"
 #include "codecs/mx_function.h"
 #include "codecs/mx_registry.h"
 #include "device/device_api.h"
@@ -21,25 +18,17 @@
 #include "support/codec_invoices.h"
 #include "support/emu_device_api.h"
 #include "support/invoice_requests.h"
+#include "support/shipped_library.h"
 #include "util/log.h"
-#include "zv_api.h"
 
 namespace zvtest {
 namespace {
 
-namespace fs = std::filesystem;
-using OperateDiskFn = void(ZV_CALL*)(const char*, char**);
-using FreeMemoryFn = void(ZV_CALL*)(char**);
-
+// What lies beside the product in a caller's folder: the emulated device and key.
 #if defined(_WIN32)
-const char kProductFile[] = "QEVOR_ZOVOC.dll";
-const char kDeviceFile[] = "TaxZovoBase.dll";
-const char* const kLibraryFiles[] = {kProductFile, kDeviceFile, "Sm2Clt.dll", "decodecert.dll"};
+const char* const kBesideFiles[] = {kDeviceFile, "Sm2Clt.dll", "decodecert.dll"};
 #else
-const char kProductFile[] = "libQEVOR_ZOVOC.so";
-const char kDeviceFile[] = "libTaxZovoBase.so";
-const char* const kLibraryFiles[] = {kProductFile, kDeviceFile, "libSm2Clt.so", "libdecodecert.so",
-                                     "zvemu_default_key.txt"};
+const char* const kBesideFiles[] = {kDeviceFile, "libSm2Clt.so", "libdecodecert.so", "zvemu_default_key.txt"};
 #endif
 const char kSignTag[] = "签名数据:";
 
@@ -84,43 +73,20 @@ std::vector<Entry> ReadEntries(const std::string& path) {
   return entries;
 }
 
-class InvoiceSignLogTest : public ::testing::Test {
+class InvoiceSignLogTest : public ShippedLibraryTest {
  protected:
   void SetUp() override {
-    std::random_device seed;
-    root_ = (fs::temp_directory_path() / ("zv_signlog_" + std::to_string(seed()))).string();
-    fs::create_directories(root_);
-    for (const char* name : kLibraryFiles)
-      fs::copy_file(std::string(ZV_BUILD_LIB_DIR) + "/" + name, root_ + "/" + name);
-    void* library = zv::platform::LoadLibraryFile(root_ + "/" + kProductFile);
-    ASSERT_NE(library, nullptr);
-    operate_ = reinterpret_cast<OperateDiskFn>(zv::platform::FindFunction(library, "ZV_OperateDisk"));
-    free_ = reinterpret_cast<FreeMemoryFn>(zv::platform::FindFunction(library, "ZV_FreeMemory"));
-    ASSERT_TRUE(operate_ && free_);
+    ShippedLibraryTest::SetUp();
+    for (const char* name : kBesideFiles) ASSERT_TRUE(CopyBuilt(name, root_));
+    ASSERT_TRUE(Load(root_, kProductFile));
     // The same file as the copy loads: the same emulated device, read here without the library.
     ASSERT_TRUE(zv::BindDeviceLibraryForTest(root_ + "/" + kDeviceFile));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  std::string Serve(const std::string& xml) {
-    const std::string request = zv::client::EncryptRequest(xml);
-    char* out = nullptr;
-    operate_(request.c_str(), &out);
-    const std::string response = out ? out : "";
-    free_(&out);
-    return response;
   }
 
   std::vector<Entry> LogEntries() const {
     return ReadEntries(root_ + "/_zovoclog/" + zv::logdetail::LogFileName("zovoc", zv::platform::Now()));
   }
 
-  std::string root_;
-  OperateDiskFn operate_ = nullptr;
-  FreeMemoryFn free_ = nullptr;
 };
 
 // What the device's record of the invoice gives to sign, rebuilt here by the type's codec.
@@ -137,15 +103,15 @@ std::string SignTextOfStoredInvoice(const std::string& fphm) {
 TEST_F(InvoiceSignLogTest, SignTextIsLoggedBetweenRequestAndResponse) {
   FpkjFields unsignedChoice;
   unsignedChoice.qmfs = "1";
-  ASSERT_NE(Serve(FpkjRequest(unsignedChoice, BlueInvoice("001100253130", "00000001"))).find("<returncode>0<"),
+  ASSERT_NE(ServeXml(FpkjRequest(unsignedChoice, BlueInvoice("001100253130", "00000001"))).find("<returncode>0<"),
             std::string::npos);
-  ASSERT_NE(Serve(FpkjRequest(FpkjFields(), BlueInvoice("001100253130", "00000002"))).find("<returncode>0<"),
+  ASSERT_NE(ServeXml(FpkjRequest(FpkjFields(), BlueInvoice("001100253130", "00000002"))).find("<returncode>0<"),
             std::string::npos);
   FpqmyqFields verify;
   verify.fpdm = "001100253130";
   verify.fphm = "00000002";
   verify.czlx = "1";
-  ASSERT_NE(Serve(FpqmyqRequest(verify)).find("<returncode>0<"), std::string::npos);
+  ASSERT_NE(ServeXml(FpqmyqRequest(verify)).find("<returncode>0<"), std::string::npos);
 
   std::vector<std::string> tags;
   std::vector<std::string> signTexts;
@@ -233,13 +199,13 @@ TEST_F(InvoiceSignLogTest, EachCodecSignsAndVerifiesTheTextWrittenOutForItsInvoi
   // Issuing signs the text built from the request; verification rebuilds it from the stored record.
   for (const CodecInvoice& invoice : kCodecInvoices) {
     SCOPED_TRACE(invoice.fplxdm);
-    ASSERT_NE(Serve(IssuingRequest(invoice, "0")).find("<returncode>0<"), std::string::npos);
+    ASSERT_NE(ServeXml(IssuingRequest(invoice, "0")).find("<returncode>0<"), std::string::npos);
     FpqmyqFields verify;
     verify.fplxdm = invoice.fplxdm;
     verify.fpdm = invoice.fpdm;
     verify.fphm = invoice.fphm;
     verify.czlx = "1";
-    ASSERT_NE(Serve(FpqmyqRequest(verify)).find("<returncode>0<"), std::string::npos);
+    ASSERT_NE(ServeXml(FpqmyqRequest(verify)).find("<returncode>0<"), std::string::npos);
   }
   std::vector<std::string> signTexts;
   for (const Entry& e : LogEntries()) {

@@ -41,15 +41,17 @@ TEST_F(CpykccxTest, AnswersTheSerialAndEveryEntryInOrder) {
   EXPECT_EQ(Journal(), "ZV_OpenApp\nZV_GetClock\nZV_CheckPIN\nZV_ReadManageData\nZV_ReadManageData\nZV_CloseApp\n");
 }
 
+// The quantities span the whole unsigned 64 bits, so a reading cut to 32 bits or a signed one
+// would answer other numbers.
 TEST_F(CpykccxTest, OnlySignByteOneMakesAQuantityNegative) {
-  ASSERT_TRUE(WriteDeviceItem(emu(), StockRecord(PaddedNameHex("1070101010100000000", 24) + "01" "00000000001312D0" +
-                                                 PaddedNameHex("1070101020100000000", 24) + "02" "0000000000000001" +
-                                                 PaddedNameHex("1070101030100000000", 24) + "FF" "0000000000000000")));
+  ASSERT_TRUE(WriteDeviceItem(emu(), StockRecord(PaddedNameHex("1070101010100000000", 24) + "01" "FFFFFFFFFFFFFFFF" +
+                                                 PaddedNameHex("1070101020100000000", 24) + "02" "FEDCBA9876543210" +
+                                                 PaddedNameHex("1070101030100000000", 24) + "FF" "0000000000000001")));
   EXPECT_EQ(Query(), HandlerResponse("CPYKCCX", kComment,
                                      "<lsh>0000000000000009</lsh>\n<cpyxxs count=\"3\">\n" +
-                                         Entry(1, "1070101010100000000", "-12.50000") +
-                                         Entry(2, "1070101020100000000", "0.00001") +
-                                         Entry(3, "1070101030100000000", "0.00000") + "</cpyxxs>\n" +
+                                         Entry(1, "1070101010100000000", "-184467440737095.51615") +
+                                         Entry(2, "1070101020100000000", "183647585444930.64720") +
+                                         Entry(3, "1070101030100000000", "0.00001") + "</cpyxxs>\n" +
                                          SuccessTail()));
 }
 

@@ -185,8 +185,7 @@ const std::string kOilGroupBody = R"(<fpdm>031001900211</fpdm>
 </group>
 )";
 
-const std::string kBlankPaperGroup = R"(<group xh="2">
-<fpdm>031001900211</fpdm>
+const std::string kBlankPaperGroupBody = R"(<fpdm>031001900211</fpdm>
 <fphm>00000078</fphm>
 <fpzt>2</fpzt>
 <ptlx/>
@@ -237,13 +236,35 @@ const std::string kBlankPaperGroup = R"(<group xh="2">
 </group>
 )";
 
+std::string Group(int xh, const std::string& body) {
+  return "<group xh=\"" + std::to_string(xh) + "\">\n" + body;
+}
+
 TEST_F(FpcxTest, AnswersEveryRecordOfTheQueryInOneList) {
   const std::string oil = LoadRecordFixture("zzs_007_oil.rec");
   const std::string blank = LoadRecordFixture("zzs_007_blank.rec");
   emu().SetAnswer("ZV_QueryInvo", (oil + blank + oil).c_str());
   EXPECT_EQ(zv::test::Call(Request("007", "1", "2024040120240430")),
-            Response("<fplxdm>007</fplxdm>\n" + kOk + "<fpxx count=\"3\">\n<group xh=\"1\">\n" + kOilGroupBody +
-                     kBlankPaperGroup + "<group xh=\"3\">\n" + kOilGroupBody + "</fpxx>\n"));
+            Response("<fplxdm>007</fplxdm>\n" + kOk + "<fpxx count=\"3\">\n" + Group(1, kOilGroupBody) +
+                     Group(2, kBlankPaperGroupBody) + Group(3, kOilGroupBody) + "</fpxx>\n"));
+  EXPECT_EQ(emu().HeldResults(), 0);
+}
+
+// The groups of a long answer are written block by block (64 KiB each); the answer must still be
+// every group, whole and in the device's order, with none lost or doubled where a block ends.
+TEST_F(FpcxTest, AnAnswerOfSeveralOutputBlocksHoldsEveryGroupInOrder) {
+  const std::string oil = LoadRecordFixture("zzs_007_oil.rec");
+  const std::string blank = LoadRecordFixture("zzs_007_blank.rec");
+  std::string records, groups;
+  for (int xh = 1; xh <= 200; ++xh) {
+    const bool blankPaper = xh % 3 == 0;
+    records += blankPaper ? blank : oil;
+    groups += Group(xh, blankPaper ? kBlankPaperGroupBody : kOilGroupBody);
+  }
+  ASSERT_GT(groups.size(), size_t{3} << 16);
+  emu().SetAnswer("ZV_QueryInvo", records.c_str());
+  EXPECT_EQ(zv::test::Call(Request("007", "1", "2024040120240430")),
+            Response("<fplxdm>007</fplxdm>\n" + kOk + "<fpxx count=\"200\">\n" + groups + "</fpxx>\n"));
   EXPECT_EQ(emu().HeldResults(), 0);
 }
 

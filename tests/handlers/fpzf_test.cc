@@ -63,13 +63,31 @@ TEST_F(FpzfTest, CodesAndNumbersOfTheWrongLengthNeverReachTheDevice) {
   }
 }
 
+// The period of type 004 runs from 20250601000000 to 20270115235959. Its first and last days
+// are inside: the date is compared with the start's date part and with the whole end, so a day
+// that the end text begins with is not after it.
 TEST_F(FpzfTest, TheDeviceDateMustLieInTheInvoicingPeriod) {
-  emu().SetEmuClock("20270116000000");
-  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
-            HandlerFailure("FPZF", "发票作废", "0100001B", "超出发票开具截止时间"));
-  emu().SetEmuClock("20250501000000");
-  EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", "001100253130", "00000001"))),
-            HandlerFailure("FPZF", "发票作废", "0100001C", "未到设备启用时间"));
+  const struct {
+    const char* clock;
+    const char* fphm;
+    std::string want;
+  } cases[] = {
+      {"20250531235959", "00000001", HandlerFailure("FPZF", "发票作废", "0100001C", "未到设备启用时间")},
+      {"20250601000000", "00000002",
+       HandlerResponse("FPZF", "发票作废",
+                       "<fplxdm>004</fplxdm>\n<fpdm>001100253130</fpdm>\n<fphm>00000002</fphm>\n"
+                       "<zfrq>20250601</zfrq>\n" + kOk)},
+      {"20270115235959", "00000003",
+       HandlerResponse("FPZF", "发票作废",
+                       "<fplxdm>004</fplxdm>\n<fpdm>001100253130</fpdm>\n<fphm>00000003</fphm>\n"
+                       "<zfrq>20270115</zfrq>\n" + kOk)},
+      {"20270116000000", "00000004", HandlerFailure("FPZF", "发票作废", "0100001B", "超出发票开具截止时间")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    emu().SetEmuClock(c.clock);
+    EXPECT_EQ(zv::test::Call(HandlerRequest("FPZF", VoidFields("004", "0", "001100253130", c.fphm))), c.want);
+  }
 }
 
 }  // namespace

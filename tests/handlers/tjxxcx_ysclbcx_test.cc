@@ -87,16 +87,22 @@ TEST_F(TjxxcxTest, TheCurrentPeriodWithoutCxlxAndThePreviousWithCxlxOne) {
   EXPECT_EQ(emu().HeldResults(), 0);
 }
 
+// 0x12 records: a count read as decimal would answer twelve groups.
 TEST_F(TjxxcxTest, GroupsFollowTheDeviceTextAndAnEmptyTextHasNone) {
   const std::string record1 = "20261001202610310000000A" + std::string(64, '0') + "000000002710" + std::string(84, '0');
   const std::string record2 = "2026110120261130" + std::string(72, '0') + std::string(84, '0') + "0000000003E8";
-  emu().SetAnswer("ZV_QueryInvo", ("0002" + record1 + record2).c_str());
-  EXPECT_EQ(
-      zv::test::Call(Request("TJXXCX", Fields("<cxlx>0</cxlx>"))),
-      Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"2\">\n" +
-             Period(1, "20261001", "20261031", "10 0 0 0 0 0 0 0 0", "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00") +
-             Period(2, "20261101", "20261130", "0 0 0 0 0 0 0 0 0", "0.00 0.00 0.00 0.00 0.00 0.00 0.00 10.00") +
-             "</tjxx>\n" + SuccessTail()));
+  std::string text = "0012" + record1 + record2;
+  std::string groups =
+      Period(1, "20261001", "20261031", "10 0 0 0 0 0 0 0 0", "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00") +
+      Period(2, "20261101", "20261130", "0 0 0 0 0 0 0 0 0", "0.00 0.00 0.00 0.00 0.00 0.00 0.00 10.00");
+  for (int xh = 3; xh <= 18; ++xh) {
+    const std::string day = (xh < 10 ? "0" : "") + std::to_string(xh);
+    text += "202501" + day + "202502" + day + std::string(168, '0');
+    groups += Period(xh, "202501" + day, "202502" + day, "0 0 0 0 0 0 0 0 0", kNoAmounts);
+  }
+  emu().SetAnswer("ZV_QueryInvo", text.c_str());
+  EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields("<cxlx>0</cxlx>"))),
+            Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"18\">\n" + groups + "</tjxx>\n" + SuccessTail()));
   emu().SetAnswer("ZV_QueryInvo", "0000");
   EXPECT_EQ(zv::test::Call(Request("TJXXCX", Fields(""))),
             Tjxxcx("<fplxdm>004</fplxdm>\n<tjxx count=\"0\"/>\n" + SuccessTail()));
@@ -163,15 +169,16 @@ TEST_F(YsclbcxTest, TheThreeListModes) {
   EXPECT_EQ(emu().HeldResults(), 0);
 }
 
+// fpsl is the announced count, 0x12, in decimal.
 TEST_F(YsclbcxTest, CountsTheItemsReadNotTheAnnouncedCount) {
   emu().SetAnswer("ZV_QueryInvo",
-                  "00000003"
+                  "00000012"
                   "001100253130"
                   "00000007"
                   "20261201");
   EXPECT_EQ(
       zv::test::Call(Request("YSCLBCX", Fields("<czlx>2</czlx>"))),
-      Ysclbcx("<fpsl>3</fpsl>\n<lbxx count=\"1\">\n"
+      Ysclbcx("<fpsl>18</fpsl>\n<lbxx count=\"1\">\n"
               "<group xh=\"1\">\n<fpdm>1100253130</fpdm>\n<fphm>00000007</fphm>\n<kprq>20261201</kprq>\n</group>\n"
               "</lbxx>\n" +
               SuccessTail()));

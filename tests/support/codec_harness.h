@@ -18,4 +18,28 @@ int64_t ParseRequest(zv::ZV_MxFunction& codec, const std::string& xml);
 // with whatever follows it in the stored record).
 std::string FramedRecord(const std::string& tail, int status);
 
+// What the device gives an issuing: its clock, the tax office, the tax-control code it answers
+// the record with, and the texts of its registration.
+struct IssuingDevice {
+  std::string kprq, kpsj;
+  std::string swjgmc, swjgdm;
+  std::string skm;
+  std::string kpjh = "0";
+  std::string sksbbh = "661234567890";
+  int codeDigits = 12, numberDigits = 8;
+};
+
+// The codec's result, the record body it wrote and the text it signs.
+struct Issued {
+  int64_t code = -1;
+  std::string body, sign;
+};
+
+// The issuing handler's steps around the codec, up to the text it signs: the request's input
+// read, the device's texts handed over before and after the pre-issue check, the record body
+// written, the tax-control code taken and the sign text built. The first step that fails ends it.
+Issued IssueThroughCodec(zv::ZV_MxFunction& codec, const std::string& xml, const IssuingDevice& device);
+// All the device's texts of an issuing at once, for a codec that writes a record it has read.
+void HandIssuingDevice(zv::ZV_MxFunction& codec, const IssuingDevice& device);
+
 }  // namespace zvtest
