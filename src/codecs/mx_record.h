@@ -38,7 +38,7 @@ class RecordReader {
   std::string FixedText(size_t bytes);  // HexToText of 2 x bytes characters
   void FixedTextInto(size_t bytes, std::string& field);
   std::string LengthText();             // one length byte N, then N bytes
-  void LengthTextInto(std::string& text);
+  void LengthTextInto(std::string& text);  // left as it was when the read fails
   void SkipLengthText();
   // Steps over count length-prefixed texts with the checks of reading them; false when one of
   // them does not fit.
@@ -84,11 +84,12 @@ enum class TextRole : uint8_t {
   kUnsignedTotal,
 };
 
+// The row of a text that the record keeps empty (kEmpty): it has no field.
 struct EmptyText {};
 constexpr EmptyText kEmptyText{};
 
 // One row of a table of length-prefixed texts, in record order. A plain member pointer is a
-// kField row; kEmptyText is a row without a field.
+// kField row.
 template <class Owner>
 struct LengthTextRow {
   constexpr LengthTextRow(std::string Owner::*field, TextRole role = TextRole::kField)
