@@ -15,7 +15,6 @@ using E = ZV_MxEscfp;
 using Text = std::string ZV_MxEscfp::*;
 
 constexpr size_t kVinBytes = 40;          // clsbh, fixed width at the start of the body
-constexpr size_t kTrailingEmptyTexts = 8;
 constexpr size_t kSkmChars = 20;          // behind one filler byte the record keeps unread
 
 struct Element {
@@ -55,20 +54,20 @@ const Element kRequestElements[] = {
     {"qmcs", &E::qmcs},
 };
 
-// The 50 length-prefixed texts of the body, after clsbh. The two null rows are written empty
-// and stepped over on reading, whatever length a stored record gives them.
-const Text kBodyTexts[] = {
+// The 58 length-prefixed texts of the body, after clsbh.
+const LengthTextRow<ZV_MxEscfp> kLengthTexts[] = {
     &E::gfmc,      &E::gfdm,     &E::gfdz,      &E::gfdh,       &E::kpflx,      &E::xfmc,
     &E::xfdm,      &E::xfdz,     &E::xfdh,      &E::cpzh,       &E::djzh,       &E::cllx,
     &E::cpxh,      &E::zrdclglsmc, &E::jypmdwmc, &E::jypmdwdz,  &E::jypmdwsbh,  &E::jypmdwyhzh,
     &E::jypmdwdh,  &E::escscmc,  &E::escscsbh,  &E::escscdz,    &E::escscyhzh,  &E::escscdh,
     &E::kpr,       &E::bz,       &E::swjgmc,    &E::cgswspzhm,  &E::kpbs,       &E::zzsbz,
     &E::ykfpdm,    &E::ykfphm,   &E::ykpxse,    &E::ykpsl,      &E::ykpse,      &E::kjwspzbs,
-    &E::zzswspzhm, &E::wspzxse,  &E::wspzsl,    &E::wspzse,     nullptr,        nullptr,
+    &E::zzswspzhm, &E::wspzxse,  &E::wspzsl,    &E::wspzse,     kEmptyText,     kEmptyText,
     &E::bmbbbh,    &E::spbm,     &E::zxbm,      &E::yhzcbs,     &E::slbs,       &E::zzstsgl,
-    &E::ptlx,      &E::ptxh,
+    &E::ptlx,      &E::ptxh,     kEmptyText,    kEmptyText,     kEmptyText,     kEmptyText,
+    kEmptyText,    kEmptyText,   kEmptyText,    kEmptyText,
 };
-static_assert(std::size(kBodyTexts) == 50, "the body carries 50 length-prefixed texts");
+static_assert(std::size(kLengthTexts) == 58, "the body carries 58 length-prefixed texts");
 
 // The parties and the vehicle as they are signed, between sksbbh and the price.
 const Text kSignedTexts[] = {
@@ -169,8 +168,7 @@ int64_t ZV_MxEscfp::WriteRecord(std::string& out) {
   slots.Text150 = xhdwsbh;
   WriteRecordHeader(writer, slots, "0000");
   writer.FixedText(clsbh, static_cast<int>(kVinBytes));
-  for (Text text : kBodyTexts) writer.LengthText(text ? this->*text : std::string());
-  writer.Raw(std::string(2 * kTrailingEmptyTexts, '0'));
+  WriteLengthTexts(writer, *this, kLengthTexts);
   return writer.Error();
 }
 
@@ -189,15 +187,7 @@ int64_t ZV_MxEscfp::ReadRecordBody(RecordReader& reader) {
 
   reader.FixedTextInto(kVinBytes, clsbh);
   if (reader.Failed()) return kMxRecordLength;
-  for (Text text : kBodyTexts) {
-    if (!text) {
-      reader.SkipLengthText();
-      continue;
-    }
-    reader.LengthTextInto(&(this->*text));
-    if (reader.Failed()) return kMxRecordLength;
-  }
-  for (size_t i = 0; i < kTrailingEmptyTexts; ++i) reader.SkipLengthText();
+  if (!ReadLengthTexts(reader, *this, kLengthTexts)) return kMxRecordLength;
   reader.Skip(2);  // the device's filler byte before skm
   reader.DigitsInto(kSkmChars, skm);
   if (reader.Failed()) return kMxRecordLength;

@@ -20,39 +20,32 @@ constexpr int kBuyerTaxNumberBytes = 22;
 constexpr size_t kBodyAmountChars = 10;
 constexpr size_t kRateChars = 2;
 constexpr int kVinBytes = 23;
-constexpr int kClosingEmptyTexts = 8;
 
-// How one of the 32 length-prefixed texts of the body travels between codec and record.
-enum class TextRole {
-  kField,      // written from and read into the field
-  kEmpty,      // written empty, stepped over on reading
-  kWriteOnly,  // written from the field, stepped over on reading (the seller's name again)
+// The 40 length-prefixed texts of the body. The seller's name stands there twice; the reader
+// takes the first.
+const LengthTextRow<ZV_MxJdcfp> kLengthTexts[] = {
+    &J::ghdwmc,  &J::scqymc,
+    &J::cllx,    &J::cpxh,
+    &J::cd,      &J::hgzh,
+    &J::jkzmsh,  &J::sjdh,
+    &J::fdjhm,   &J::xhdwmc,
+    &J::dh,      &J::zh,
+    &J::dz,      &J::khyh,
+    {&J::xhdwmc, TextRole::kWriteOnly}, &J::swjgmc,
+    &J::dw,      &J::xcrs,
+    &J::bz,      &J::kpr,
+    &J::sfzhm,   &J::wspzhm,
+    kEmptyText,  kEmptyText,
+    &J::bmbbbh,  &J::spbm,
+    &J::zxbm,    &J::yhzcbs,
+    &J::slbs,    &J::zzstsgl,
+    &J::ptlx,    &J::ptxh,
+    kEmptyText,  kEmptyText,
+    kEmptyText,  kEmptyText,
+    kEmptyText,  kEmptyText,
+    kEmptyText,  kEmptyText,
 };
-
-struct RecordText {
-  TextRole role;
-  std::string J::*field;
-};
-
-const RecordText kRecordTexts[] = {
-    {TextRole::kField, &J::ghdwmc},     {TextRole::kField, &J::scqymc},
-    {TextRole::kField, &J::cllx},       {TextRole::kField, &J::cpxh},
-    {TextRole::kField, &J::cd},         {TextRole::kField, &J::hgzh},
-    {TextRole::kField, &J::jkzmsh},     {TextRole::kField, &J::sjdh},
-    {TextRole::kField, &J::fdjhm},      {TextRole::kField, &J::xhdwmc},
-    {TextRole::kField, &J::dh},         {TextRole::kField, &J::zh},
-    {TextRole::kField, &J::dz},         {TextRole::kField, &J::khyh},
-    {TextRole::kWriteOnly, &J::xhdwmc}, {TextRole::kField, &J::swjgmc},
-    {TextRole::kField, &J::dw},         {TextRole::kField, &J::xcrs},
-    {TextRole::kField, &J::bz},         {TextRole::kField, &J::kpr},
-    {TextRole::kField, &J::sfzhm},      {TextRole::kField, &J::wspzhm},
-    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
-    {TextRole::kField, &J::bmbbbh},     {TextRole::kField, &J::spbm},
-    {TextRole::kField, &J::zxbm},       {TextRole::kField, &J::yhzcbs},
-    {TextRole::kField, &J::slbs},       {TextRole::kField, &J::zzstsgl},
-    {TextRole::kField, &J::ptlx},       {TextRole::kField, &J::ptxh},
-};
-static_assert(std::size(kRecordTexts) == 32, "the body carries 32 texts after its fixed part");
+static_assert(std::size(kLengthTexts) == 40, "the body carries 40 texts after its fixed part");
 
 struct NamedField {
   const char* name;
@@ -150,10 +143,7 @@ int64_t ZV_MxJdcfp::WriteRecord(std::string& out) {
   writer.Amount(zzsse, 2, kBodyAmountChars);
   writer.Amount(zzssl, 2, kRateChars);
   writer.FixedText(cjhm, kVinBytes);
-  for (const RecordText& text : kRecordTexts) {
-    writer.LengthText(text.role == TextRole::kEmpty ? std::string() : this->*(text.field));
-  }
-  for (int i = 0; i < kClosingEmptyTexts; ++i) writer.LengthText(std::string());
+  WriteLengthTexts(writer, *this, kLengthTexts);
   return writer.Error();
 }
 
@@ -175,15 +165,7 @@ int64_t ZV_MxJdcfp::ReadRecordBody(RecordReader& reader) {
   Take(reader, zzsse, reader.Amount(red, 2, kBodyAmountChars));
   Take(reader, zzssl, reader.Amount(false, 2, kRateChars));
   reader.FixedTextInto(kVinBytes, cjhm);
-  for (const RecordText& text : kRecordTexts) {
-    if (text.role != TextRole::kField) {
-      reader.SkipLengthText();
-      continue;
-    }
-    reader.LengthTextInto(&(this->*(text.field)));
-    if (reader.Failed()) return kMxRecordLength;
-  }
-  for (int i = 0; i < kClosingEmptyTexts; ++i) reader.SkipLengthText();
+  if (!ReadLengthTexts(reader, *this, kLengthTexts)) return kMxRecordLength;
   reader.DigitsInto(kSkmChars, skm);
   if (reader.Failed()) return kMxRecordLength;
   return 0;
@@ -214,7 +196,7 @@ void ZV_MxJdcfp::ReadRateAndSkipBody(RecordReader& reader) {
   Take(reader, zzsse, reader.Amount(IsRedKind(KplxValue), 2, kBodyAmountChars));
   Take(reader, zzssl, reader.Amount(false, 2, kRateChars));
   reader.Skip(2 * kVinBytes);
-  for (size_t i = 0; i < std::size(kRecordTexts) + kClosingEmptyTexts; ++i) reader.SkipLengthText();
+  SkipLengthTexts(reader, kLengthTexts);
   reader.Skip(kSkmChars);
 }
 

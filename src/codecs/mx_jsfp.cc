@@ -18,6 +18,7 @@ constexpr size_t kTrailerChars = 2 + 20;       // a filler byte, then the 20-dig
 constexpr size_t kGoodsLineMinChars = 14 * 2;  // 14 length bytes at least
 
 using F = ZV_MxFunction;
+using J = ZV_MxJsfp;
 using I = InvoiceItem;
 
 // The request reads these after the platform fields and before fppy.
@@ -45,48 +46,37 @@ const ItemElement kItemElements[] = {
 };
 
 // A goods line in the record.
-std::string InvoiceItem::*const kRecordItemTexts[] = {
+const LengthTextRow<InvoiceItem> kRecordItemTexts[] = {
     &I::spmc, &I::fphxz, &I::dj,   &I::spsl, &I::sl,     &I::se,   &I::je,
     &I::hsdj, &I::hsje,  &I::spbm, &I::zxbm, &I::yhzcbs, &I::slbs, &I::zzstsgl,
 };
 static_assert(std::size(kRecordItemTexts) == 14, "a roll goods line carries 14 texts");
 
-// The first ten of the eleven texts after the amount (and the refined-oil block); fppy is the
-// eleventh. The seller's name is stored twice; the reader takes both, so the second one is what
-// the codec holds.
-std::string ZV_MxFunction::*const kRecordTexts[] = {
+// The 24 length-prefixed texts after the amount (and the refined-oil block). The seller's name
+// is stored twice; the reader takes both, so the second one is what the codec holds.
+const LengthTextRow<ZV_MxJsfp> kLengthTexts[] = {
     &F::tspz,   &F::bz,     &F::skr,    &F::kpr,      &F::ghdwmc,
     &F::xhdwmc, &F::swjgmc, &F::xhdwmc, &F::xhdwdzdh, &F::xhdwyhzh,
+    &J::fppy,   kEmptyText, kEmptyText,
+    &F::bmbbbh, &F::ptlx,   &F::ptxh,
+    kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText,
 };
-constexpr size_t kEmptyTextsAfterFppy = 2;
-std::string ZV_MxFunction::*const kPlatformTexts[] = {&F::bmbbbh, &F::ptlx, &F::ptxh};
-constexpr size_t kEmptyTextsAfterPlatform = 8;
+static_assert(std::size(kLengthTexts) == 24, "the body carries 24 texts after jshj");
 
 // Without `keep` the lines' texts are stepped over, with the same checks, and the lines stay
 // empty: tax-rate totals need only their count.
 void ReadGoodsTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& lines, bool keep = true) {
   if (!ReadTableCount(reader, kGoodsLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
-    for (auto field : kRecordItemTexts) {
-      reader.LengthTextInto(keep ? &(line.*field) : nullptr);
-      if (reader.Failed()) return;
-    }
+    const bool read = keep ? ReadLengthTexts(reader, line, kRecordItemTexts)
+                           : SkipLengthTexts(reader, kRecordItemTexts);
+    if (!read) return;
   }
-}
-
-void SkipLengthTexts(RecordReader& reader, size_t count) {
-  for (size_t i = 0; i < count; ++i) reader.SkipLengthText();
 }
 
 void WriteGoodsTable(RecordWriter& writer, int count, const std::vector<InvoiceItem>& lines) {
   const size_t written = writer.TableCount(count, lines.size(), kMxFyxmIndex);
-  for (size_t i = 0; i < written; ++i) {
-    for (auto field : kRecordItemTexts) writer.LengthText(lines[i].*field);
-  }
-}
-
-void WriteEmptyTexts(RecordWriter& writer, size_t count) {
-  for (size_t i = 0; i < count; ++i) writer.LengthText(std::string());
+  for (size_t i = 0; i < written; ++i) WriteLengthTexts(writer, lines[i], kRecordItemTexts);
 }
 
 }  // namespace
@@ -192,11 +182,7 @@ int64_t ZV_MxJsfp::WriteRecord(std::string& out) {
   writer.Raw(kBodyMark);
   writer.Amount(jshj);
   if (IsRefinedOil) WriteOilBlock(writer);
-  for (auto field : kRecordTexts) writer.LengthText(this->*field);
-  writer.LengthText(fppy);
-  WriteEmptyTexts(writer, kEmptyTextsAfterFppy);
-  for (auto field : kPlatformTexts) writer.LengthText(this->*field);
-  WriteEmptyTexts(writer, kEmptyTextsAfterPlatform);
+  WriteLengthTexts(writer, *this, kLengthTexts);
   WriteGoodsTable(writer, FyxmCount, Fyxm);
   WriteOtherTable(writer, QtxmCount, Qtxm);
   return writer.Error();
@@ -216,18 +202,9 @@ int64_t ZV_MxJsfp::ReadRecordBody(RecordReader& reader, bool texts) {
   if (reader.Failed()) return kMxRecordLength;
   jshj = std::move(total);
   if (slots.OilMarker != 0) SkipOilBlock(reader);
-  for (auto field : kRecordTexts) {
-    reader.LengthTextInto(texts ? &(this->*field) : nullptr);
-    if (reader.Failed()) return kMxRecordLength;
-  }
-  reader.LengthTextInto(texts ? &fppy : nullptr);
-  if (reader.Failed()) return kMxRecordLength;
-  SkipLengthTexts(reader, kEmptyTextsAfterFppy);
-  for (auto field : kPlatformTexts) {
-    reader.LengthTextInto(texts ? &(this->*field) : nullptr);
-    if (reader.Failed()) return kMxRecordLength;
-  }
-  SkipLengthTexts(reader, kEmptyTextsAfterPlatform);
+  const bool read = texts ? ReadLengthTexts(reader, *this, kLengthTexts)
+                          : SkipLengthTexts(reader, kLengthTexts);
+  if (!read) return kMxRecordLength;
   ReadGoodsTable(reader, FyxmCount, Fyxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);
   reader.Skip(2);  // the device's filler byte before skm

@@ -91,8 +91,17 @@ void RecordReader::FixedTextInto(size_t bytes, std::string& field) {
 
 std::string RecordReader::LengthText() {
   std::string text;
-  LengthTextInto(&text);
+  LengthTextInto(text);
   return text;
+}
+
+void RecordReader::LengthTextInto(std::string& text) {
+  int32_t bytes = Hex(2);
+  if (failed_ || bytes < 0) {
+    failed_ = true;
+    return;
+  }
+  FixedTextInto(static_cast<size_t>(bytes), text);
 }
 
 void RecordReader::SkipLengthText() {
@@ -104,14 +113,9 @@ void RecordReader::SkipLengthText() {
   Skip(2 * static_cast<size_t>(bytes));
 }
 
-void RecordReader::LengthTextInto(std::string* text) {
-  if (text == nullptr) return SkipLengthText();
-  int32_t bytes = Hex(2);
-  if (failed_ || bytes < 0) {
-    failed_ = true;
-    return;
-  }
-  FixedTextInto(static_cast<size_t>(bytes), *text);
+bool RecordReader::SkipLengthTexts(size_t count) {
+  for (size_t i = 0; i < count && !failed_; ++i) SkipLengthText();
+  return !failed_;
 }
 
 int32_t RecordReader::Hex(size_t count) {
@@ -195,6 +199,13 @@ void RecordWriter::FixedText(const std::string& text, int bytes) {
 void RecordWriter::LengthText(const std::string& text) {
   if (text.size() > 0xff) return Refuse(kMxRecordFieldRefused);
   Raw(TextToHexWithLength(text));
+}
+
+void RecordWriter::UnsignedLengthText(const std::string& text) {
+  std::string total = text;
+  Trim(total);
+  if (!total.empty() && total[0] == '-') total.erase(0, 1);
+  LengthText(total);
 }
 
 void RecordWriter::Count(int64_t count, int64_t code) {

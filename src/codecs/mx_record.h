@@ -3,6 +3,8 @@
 // that would cross it fails the cursor for good, and the codec answers a record-length error.
 // Every write that the record cannot hold (a wider amount, a text over 255 bytes, a count the
 // field cannot carry) is refused, so nothing shifted or overflowing ever reaches the device.
+// A codec names the length-prefixed texts of its record in one table of rows; the loops here
+// read and write every such table.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +38,11 @@ class RecordReader {
   std::string FixedText(size_t bytes);  // HexToText of 2 x bytes characters
   void FixedTextInto(size_t bytes, std::string& field);
   std::string LengthText();             // one length byte N, then N bytes
+  void LengthTextInto(std::string& text);  // left as it was when the read fails
   void SkipLengthText();
-  // A length-prefixed text into *text (left as it was when the read fails), or stepped over
-  // with the same checks when text is null.
-  void LengthTextInto(std::string* text);
+  // Steps over count length-prefixed texts with the checks of reading them; false when one of
+  // them does not fit.
+  bool SkipLengthTexts(size_t count);
   int32_t Hex(size_t count);            // strtol base 16 of count (at most 8) characters
   void Skip(size_t count);
 
@@ -71,6 +74,56 @@ bool ReadTableCount(RecordReader& reader, size_t minLineChars, int& count,
 // Assigns a field only while the cursor holds: a failed read leaves the previous value.
 void Take(const RecordReader& reader, std::string& field, std::string value);
 
+// How one length-prefixed text travels between a field and the record.
+enum class TextRole : uint8_t {
+  kField,      // written from the field, read into it
+  kWriteOnly,  // written from the field, stepped over on reading: the record holds it twice
+  kEmpty,      // written empty, stepped over on reading whatever length the record gives it
+  // A total the record keeps unsigned: written without its leading minus, read back with one
+  // in front for a red invoice, zero included.
+  kUnsignedTotal,
+};
+
+// The row of a text that the record keeps empty (kEmpty): it has no field.
+struct EmptyText {};
+constexpr EmptyText kEmptyText{};
+
+// One row of a table of length-prefixed texts, in record order. A plain member pointer is a
+// kField row.
+template <class Owner>
+struct LengthTextRow {
+  constexpr LengthTextRow(std::string Owner::*field, TextRole role = TextRole::kField)
+      : field(field), role(role) {}
+  constexpr LengthTextRow(EmptyText) : field(nullptr), role(TextRole::kEmpty) {}
+
+  std::string Owner::*field;
+  TextRole role;
+};
+
+// Reads the texts of a table in its order into owner's fields, stepping over the rows that
+// are not read. Stops at the first text that does not fit the record: false, with the fields
+// read so far kept and the rest as they were. red: the invoice is of kind 1 or 4.
+template <class Owner, size_t N>
+bool ReadLengthTexts(RecordReader& reader, Owner& owner, const LengthTextRow<Owner> (&rows)[N],
+                     bool red = false) {
+  for (const LengthTextRow<Owner>& row : rows) {
+    if (row.role == TextRole::kEmpty || row.role == TextRole::kWriteOnly) {
+      reader.SkipLengthText();
+    } else {
+      reader.LengthTextInto(owner.*row.field);
+    }
+    if (reader.Failed()) return false;
+    if (row.role == TextRole::kUnsignedTotal && red) (owner.*row.field).insert(0, 1, '-');
+  }
+  return true;
+}
+
+// Steps over the texts of a table with the checks of reading them, when none is needed.
+template <class Owner, size_t N>
+bool SkipLengthTexts(RecordReader& reader, const LengthTextRow<Owner> (&)[N]) {
+  return reader.SkipLengthTexts(N);
+}
+
 class RecordWriter {
  public:
   explicit RecordWriter(std::string& out) : out_(out) {}
@@ -85,6 +138,7 @@ class RecordWriter {
   void Amount(const std::string& amount, int decimals = 2, int width = 12);
   void FixedText(const std::string& text, int bytes);  // TextToHexPadded
   void LengthText(const std::string& text);            // refused above 255 bytes
+  void UnsignedLengthText(const std::string& text);    // without a leading minus
   // "%04x"; refused with code when negative or above 0xffff.
   void Count(int64_t count, int64_t code);
   // The count of a table as Count, refused with code too when the table holds another number
@@ -97,5 +151,25 @@ class RecordWriter {
   std::string& out_;
   int64_t error_ = 0;
 };
+
+// Writes the texts of a table in its order from owner's fields.
+template <class Owner, size_t N>
+void WriteLengthTexts(RecordWriter& writer, const Owner& owner,
+                      const LengthTextRow<Owner> (&rows)[N]) {
+  for (const LengthTextRow<Owner>& row : rows) {
+    switch (row.role) {
+      case TextRole::kField:
+      case TextRole::kWriteOnly:
+        writer.LengthText(owner.*row.field);
+        break;
+      case TextRole::kEmpty:
+        writer.LengthText(std::string());
+        break;
+      case TextRole::kUnsignedTotal:
+        writer.UnsignedLengthText(owner.*row.field);
+        break;
+    }
+  }
+}
 
 }  // namespace zv

@@ -42,6 +42,8 @@ constexpr size_t kCodeLength = 8;
 constexpr unsigned kUnbiasedLimit = 252;
 constexpr int kMaxRandomDraws = 16;
 constexpr size_t kOtherLineMinChars = 3 * 2;  // three length bytes at least
+const LengthTextRow<OtherItem> kOtherLineTexts[] = {&OtherItem::sl, &OtherItem::je,
+                                                     &OtherItem::se};
 constexpr size_t kOilEntryChars = 64;
 
 }  // namespace
@@ -116,21 +118,13 @@ int64_t ReadOtherList(XmlDocument& doc, int limit, int64_t tooMany, int& count,
 void ReadOtherTable(RecordReader& reader, int& count, std::vector<OtherItem>& lines) {
   if (!ReadTableCount(reader, kOtherLineMinChars, count, lines)) return;
   for (OtherItem& line : lines) {
-    for (auto field : {&OtherItem::sl, &OtherItem::je, &OtherItem::se}) {
-      std::string text = reader.LengthText();
-      if (reader.Failed()) return;
-      line.*field = std::move(text);
-    }
+    if (!ReadLengthTexts(reader, line, kOtherLineTexts)) return;
   }
 }
 
 void WriteOtherTable(RecordWriter& writer, int count, const std::vector<OtherItem>& lines) {
   const size_t written = writer.TableCount(count, lines.size(), kMxQtxmIndex);
-  for (size_t i = 0; i < written; ++i) {
-    writer.LengthText(lines[i].sl);
-    writer.LengthText(lines[i].je);
-    writer.LengthText(lines[i].se);
-  }
+  for (size_t i = 0; i < written; ++i) WriteLengthTexts(writer, lines[i], kOtherLineTexts);
 }
 
 void SkipOilBlock(RecordReader& reader) {

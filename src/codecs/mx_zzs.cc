@@ -17,45 +17,33 @@ constexpr const char kNoBuyerTaxNumber[] = "000000000000000";
 constexpr size_t kSkmChars = 112;             // the device's tax-control code after the item tables
 constexpr size_t kItemLineMinChars = 17 * 2;  // a goods or detail line: 17 length bytes at least
 
-// How one of the 34 length-prefixed texts after the fixed part travels between codec and record.
-enum class TextRole {
-  kField,      // written from and read into the field
-  kEmpty,      // written empty, stepped over on reading
-  kWriteOnly,  // written from the field, stepped over on reading (the seller's name again)
-  kJshj,       // the total with tax: stored unsigned, the kind gives its sign back
-  kTqm,        // extraction code: drawn anew for electronic invoices, empty for the others
-};
-
-struct RecordText {
-  TextRole role;
-  std::string ZV_MxFunction::*field;
-};
-
 using F = ZV_MxFunction;
-const RecordText kRecordTexts[] = {
-    {TextRole::kField, &F::tzdbh},      {TextRole::kField, &F::kpjh},
-    {TextRole::kField, &F::tspz},       {TextRole::kField, &F::ghdwmc},
-    {TextRole::kField, &F::ghdwdzdh},   {TextRole::kField, &F::ghdwyhzh},
-    {TextRole::kField, &F::xhdwmc},     {TextRole::kField, &F::xhdwdzdh},
-    {TextRole::kField, &F::xhdwyhzh},   {TextRole::kEmpty, nullptr},
-    {TextRole::kField, &F::zhsl},       {TextRole::kJshj, &F::jshj},
-    {TextRole::kField, &F::zyspmc},     {TextRole::kEmpty, nullptr},
-    {TextRole::kWriteOnly, &F::xhdwmc}, {TextRole::kField, &F::swjgmc},
-    {TextRole::kField, &F::bz},         {TextRole::kField, &F::kpr},
-    {TextRole::kField, &F::fhr},        {TextRole::kField, &F::skr},
-    {TextRole::kField, &F::qdbz},       {TextRole::kField, &F::ssyf},
-    {TextRole::kField, &F::bmbbbh},     {TextRole::kField, &F::hsslbs},
-    {TextRole::kField, &F::ptlx},       {TextRole::kField, &F::ptxh},
-    {TextRole::kTqm, &F::tqm},          {TextRole::kEmpty, nullptr},
-    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
-    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
-    {TextRole::kEmpty, nullptr},        {TextRole::kEmpty, nullptr},
+// The 34 length-prefixed texts after the fixed part. The seller's name stands there twice; the
+// reader takes the first. tqm is empty but for electronic invoices, which draw it at issuing.
+const LengthTextRow<ZV_MxZzs> kLengthTexts[] = {
+    &F::tzdbh,    &F::kpjh,
+    &F::tspz,     &F::ghdwmc,
+    &F::ghdwdzdh, &F::ghdwyhzh,
+    &F::xhdwmc,   &F::xhdwdzdh,
+    &F::xhdwyhzh, kEmptyText,
+    &F::zhsl,     {&F::jshj, TextRole::kUnsignedTotal},
+    &F::zyspmc,   kEmptyText,
+    {&F::xhdwmc, TextRole::kWriteOnly}, &F::swjgmc,
+    &F::bz,       &F::kpr,
+    &F::fhr,      &F::skr,
+    &F::qdbz,     &F::ssyf,
+    &F::bmbbbh,   &F::hsslbs,
+    &F::ptlx,     &F::ptxh,
+    &F::tqm,      kEmptyText,
+    kEmptyText,   kEmptyText,
+    kEmptyText,   kEmptyText,
+    kEmptyText,   kEmptyText,
 };
-static_assert(std::size(kRecordTexts) == 34, "the record carries 34 texts after its fixed part");
+static_assert(std::size(kLengthTexts) == 34, "the record carries 34 texts after its fixed part");
 
 using I = InvoiceItem;
 // A goods or detail line in the record, after its line number.
-std::string InvoiceItem::*const kRecordItemTexts[] = {
+const LengthTextRow<InvoiceItem> kRecordItemTexts[] = {
     &I::fphxz, &I::je, &I::sl,   &I::se,   &I::spmc, &I::spsm,   &I::ggxh, &I::dw,
     &I::spsl,  &I::dj, &I::hsbz, &I::spbm, &I::zxbm, &I::yhzcbs, &I::slbs, &I::zzstsgl,
 };
@@ -93,7 +81,7 @@ void WriteItemTable(RecordWriter& writer, int count, const std::vector<InvoiceIt
   const size_t written = writer.TableCount(count, lines.size(), badCount);
   for (size_t i = 0; i < written; ++i) {
     writer.LengthText(std::to_string(i + 1));
-    for (auto field : kRecordItemTexts) writer.LengthText(lines[i].*field);
+    WriteLengthTexts(writer, lines[i], kRecordItemTexts);
   }
 }
 
@@ -104,10 +92,9 @@ void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& l
   if (!ReadTableCount(reader, kItemLineMinChars, count, lines)) return;
   for (InvoiceItem& line : lines) {
     reader.SkipLengthText();  // the line number
-    for (auto field : kRecordItemTexts) {
-      reader.LengthTextInto(keep ? &(line.*field) : nullptr);
-      if (reader.Failed()) return;
-    }
+    const bool read = keep ? ReadLengthTexts(reader, line, kRecordItemTexts)
+                           : SkipLengthTexts(reader, kRecordItemTexts);
+    if (!read) return;
   }
 }
 
@@ -254,10 +241,15 @@ int ZV_MxZzs::GetBufferSize() {
 
 // ---- device record
 
-// Electronic invoices draw their extraction code before the record is written.
+// Electronic invoices draw their extraction code before the record is written; the others
+// carry none.
 int64_t ZV_MxZzs::BuildDeviceInvoice(std::string& out) {
   int64_t code = 0;
-  if (GetFplxdm() == kElectronicType && !MakeRandomCode(tqm)) code = kMxRecordFieldRefused;
+  if (GetFplxdm() != kElectronicType) {
+    tqm.clear();
+  } else if (!MakeRandomCode(tqm)) {
+    code = kMxRecordFieldRefused;
+  }
   if (!code) code = CheckCodeWidths();
   return BuildStoredRecord(out, code, BodyForm());
 }
@@ -272,29 +264,7 @@ int64_t ZV_MxZzs::WriteRecord(std::string& out) {
   RecordWriter writer(out);
   WriteRecordHeader(writer, PartyHeaderSlots(), IsRefinedOil ? "0014" : "0000");
   if (IsRefinedOil) WriteOilBlock(writer);
-  const bool electronic = GetFplxdm() == kElectronicType;
-  for (const RecordText& text : kRecordTexts) {
-    switch (text.role) {
-      case TextRole::kField:
-      case TextRole::kWriteOnly:
-        writer.LengthText(this->*(text.field));
-        break;
-      case TextRole::kEmpty:
-        writer.LengthText(std::string());
-        break;
-      case TextRole::kJshj: {
-        // The record keeps the total unsigned; only a leading minus is the sign.
-        std::string total = jshj;
-        Trim(total);
-        if (!total.empty() && total[0] == '-') total.erase(0, 1);
-        writer.LengthText(total);
-        break;
-      }
-      case TextRole::kTqm:
-        writer.LengthText(electronic ? tqm : std::string());
-        break;
-    }
-  }
+  WriteLengthTexts(writer, *this, kLengthTexts);
   WriteItemTable(writer, FyxmCount, Fyxm, kMxFyxmIndex);
   WriteItemTable(writer, QdxmCount, Qdxm, kMxQdxmIndex);
   WriteOtherTable(writer, QtxmCount, Qtxm);
@@ -311,19 +281,9 @@ int64_t ZV_MxZzs::ReadRecordBody(RecordReader& reader, bool texts) {
   if (KplxValue == 2) return 0;  // a voided blank paper ends with fphm
 
   if (slots.OilMarker != 0) SkipOilBlock(reader);
-  for (const RecordText& text : kRecordTexts) {
-    const bool read = text.role != TextRole::kEmpty && text.role != TextRole::kWriteOnly;
-    if (!read || !texts) {
-      reader.SkipLengthText();
-      if (read && reader.Failed()) return kMxRecordLength;
-      continue;
-    }
-    std::string& field = this->*(text.field);
-    reader.LengthTextInto(&field);
-    if (reader.Failed()) return kMxRecordLength;
-    // A red total is stored unsigned and always gets its sign back, zero included.
-    if (text.role == TextRole::kJshj && IsRedKind(KplxValue)) field.insert(0, "-");
-  }
+  const bool read = texts ? ReadLengthTexts(reader, *this, kLengthTexts, IsRedKind(KplxValue))
+                          : SkipLengthTexts(reader, kLengthTexts);
+  if (!read) return kMxRecordLength;
   ReadItemTable(reader, FyxmCount, Fyxm, texts);
   ReadItemTable(reader, QdxmCount, Qdxm, texts);
   ReadOtherTable(reader, QtxmCount, Qtxm);

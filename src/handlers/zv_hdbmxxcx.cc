@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/record_text.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
-#include "util/convert.h"
 #include "util/crt.h"
 
 namespace zv {
@@ -22,29 +22,6 @@ std::string TwoDigits(unsigned number) {
   std::snprintf(text, sizeof text, "%02u", number);
   return text;
 }
-
-// Two hex characters as one byte, read only while both lie within the text.
-class ByteReader {
- public:
-  explicit ByteReader(const std::string& text) : text_(text) {}
-  bool Next(unsigned* value) {
-    if (at_ + 2 > text_.size()) return false;
-    *value = static_cast<unsigned>(HexToUInt64(text_.substr(at_, 2).c_str(), 2));
-    at_ += 2;
-    return true;
-  }
-  // Up to `count` characters, fewer when the text ends first.
-  std::string Take(size_t count) {
-    std::string part = text_.substr(at_, count);
-    at_ += part.size();
-    return part;
-  }
-  bool AtEnd() const { return at_ >= text_.size(); }
-
- private:
-  const std::string& text_;
-  size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -90,13 +67,21 @@ std::string ZV_Hdbmxxcx::OilCodeOf(unsigned number) const {
 // block before it. A count or length that runs past the text ends the parse with what was read.
 void ZV_Hdbmxxcx::ParseApprovalText(const std::string& source) {
   const std::string text(source.c_str(), strnlen(source.c_str(), source.size()));
-  ByteReader reader(text);
+  const RecordText record(text);
+  size_t at = 0;
+  // Two hex characters as one byte, read only while both lie within the text.
+  const auto next = [&record, &at](unsigned* value) {
+    if (record.size() - at < 2) return false;
+    *value = static_cast<unsigned>(record.Num(at, 2));
+    at += 2;
+    return true;
+  };
   unsigned tag = 0;
-  while (reader.Next(&tag)) {
+  while (next(&tag)) {
     if (tag == kTagCodes) {
       ApprovedCodeGroup group{"01", "", {}};
       unsigned count = 0;
-      const bool complete = reader.Next(&count);
+      const bool complete = next(&count);
       if (count == kAllCodes) {
         group.hdbz = "02";
         for (unsigned i = 0; i < static_cast<unsigned>(kOilCodeCount); ++i)
@@ -104,13 +89,16 @@ void ZV_Hdbmxxcx::ParseApprovalText(const std::string& source) {
       } else {
         group.hdbz = count == 0 ? "01" : "03";
         unsigned number = 0;
-        for (unsigned i = 0; i < count && reader.Next(&number); ++i)
+        for (unsigned i = 0; i < count && next(&number); ++i)
           group.entries.emplace_back(TwoDigits(number), OilCodeOf(number));
       }
       if (complete) groups.push_back(group);
     } else if (tag == kTagData) {
       unsigned length = 0;
-      if (reader.Next(&length)) sqslhdsj = reader.Take(2 * static_cast<size_t>(length));
+      if (next(&length)) {
+        sqslhdsj = record.Raw(at, 2 * static_cast<size_t>(length));  // cut by the text's end
+        at += sqslhdsj.size();
+      }
     }
     // Any other tag stands alone: the next tag follows at once.
   }
