@@ -76,13 +76,6 @@ std::string RecordReader::Amount(bool negative, int decimals, size_t count) {
   return amount;
 }
 
-std::string RecordReader::FixedText(size_t bytes) {
-  if (!Require(2 * bytes)) return std::string();
-  std::string text = HexToText(text_ + position_, static_cast<int>(2 * bytes));
-  position_ += 2 * bytes;
-  return text;
-}
-
 void RecordReader::FixedTextInto(size_t bytes, std::string& field) {
   if (!Require(2 * bytes)) return;
   HexToTextInto(text_ + position_, static_cast<int>(2 * bytes), field);

@@ -35,7 +35,6 @@ class RecordReader {
   void DigitsInto(size_t count, std::string& field);
   // HexToAmount of count characters; "-" in front when negative and the amount is not zero.
   std::string Amount(bool negative, int decimals = 2, size_t count = 12);
-  std::string FixedText(size_t bytes);  // HexToText of 2 x bytes characters
   void FixedTextInto(size_t bytes, std::string& field);
   std::string LengthText();             // one length byte N, then N bytes
   void LengthTextInto(std::string& text);  // left as it was when the read fails

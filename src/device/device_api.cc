@@ -6,12 +6,6 @@
 namespace zv {
 namespace {
 
-#if defined(_WIN32)
-constexpr char kLibraryFileName[] = "TaxZovoBase.dll";
-#else
-constexpr char kLibraryFileName[] = "libTaxZovoBase.so";
-#endif
-
 // What the stand-ins answer: -1 from OpenApp reads as "no device"; the others report a library
 // error, though no request gets past its failed open step to call them.
 constexpr int kNoDevice = -1;
@@ -118,7 +112,7 @@ Binding BindLibrary(void* library) {
   return binding;
 }
 
-Binding BindDefault() { return BindLibrary(LoadLibraryBesideUsFirst(kLibraryFileName)); }
+Binding BindDefault() { return BindLibrary(LoadLibraryBesideUsFirst(kDeviceLibraryFileName)); }
 
 Binding& Current() {
   static Binding binding = BindDefault();
@@ -127,11 +121,7 @@ Binding& Current() {
 
 }  // namespace
 
-const char* DeviceLibraryFileName() { return kLibraryFileName; }
-
 const DeviceApi& DeviceLibrary() { return Current().api; }
-
-bool DeviceLibraryBound() { return Current().bound; }
 
 bool BindDeviceLibraryForTest(const std::string& path) {
   Current() = BindLibrary(platform::LoadLibraryFile(path));

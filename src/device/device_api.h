@@ -48,15 +48,17 @@ struct DeviceApi {
 };
 
 // The file name the library is looked for under.
-const char* DeviceLibraryFileName();
+#if defined(_WIN32)
+constexpr char kDeviceLibraryFileName[] = "TaxZovoBase.dll";
+#else
+constexpr char kDeviceLibraryFileName[] = "libTaxZovoBase.so";
+#endif
 
 // The process's table, bound on first use: the library beside our own module first, then
 // wherever the loader's usual search finds it. When it cannot be loaded, or lacks one of the
 // 30 functions, every entry is a stand-in: OpenApp answers -1 (no device) and the others a
 // library error, so a request stops at its open step and nothing calls through a null pointer.
 const DeviceApi& DeviceLibrary();
-// True when the table holds the library's own functions.
-bool DeviceLibraryBound();
 
 // Test seams. BindDeviceLibraryForTest rebinds the table to the library at path (stand-ins
 // when it cannot be loaded) and returns whether it was bound; UseDeviceApiForTest installs a

@@ -4,15 +4,12 @@
 #include "platform/platform.h"
 
 namespace zv {
-namespace {
 
 #if defined(_WIN32)
-constexpr char kKeyLibrary[] = "Sm2Clt.dll";
-constexpr char kCertDecoder[] = "decodecert.dll";
 // MSVC's decorations of the class's public members (__thiscall), and of the decoder's __stdcall
 // function, which some builds export undecorated. The destructor is exported as virtual (U) or
 // not (Q), as the library's header declared it.
-constexpr ExportName kExportNames[kKeyApiEntries] = {
+const ExportName kKeyApiExportNames[kKeyApiEntries] = {
     {"??0CSm2Clt@@QAE@XZ", nullptr},
     {"??1CSm2Clt@@UAE@XZ", "??1CSm2Clt@@QAE@XZ"},
     {"?OpenUsbkey@CSm2Clt@@QAEHPAD00@Z", nullptr},
@@ -26,10 +23,8 @@ constexpr ExportName kExportNames[kKeyApiEntries] = {
     {"GetCertInfo", "_GetCertInfo@24"},
 };
 #else
-constexpr char kKeyLibrary[] = "libSm2Clt.so";
-constexpr char kCertDecoder[] = "libdecodecert.so";
 // g++'s names of the same members: the complete-object constructor and destructor (C1, D1).
-constexpr ExportName kExportNames[kKeyApiEntries] = {
+const ExportName kKeyApiExportNames[kKeyApiEntries] = {
     {"_ZN7CSm2CltC1Ev", nullptr},
     {"_ZN7CSm2CltD1Ev", nullptr},
     {"_ZN7CSm2Clt10OpenUsbkeyEPcS0_S0_", nullptr},
@@ -43,6 +38,8 @@ constexpr ExportName kExportNames[kKeyApiEntries] = {
     {"GetCertInfo", nullptr},
 };
 #endif
+
+namespace {
 
 enum Entry { kConstruct, kDestruct, kOpen, kClose, kVerifyPin, kChangePin, kSign, kVerify, kReadCert, kErr2Str,
              kGetCertInfo };
@@ -81,7 +78,7 @@ KeyApi StandIns() {
 
 template <typename Fn>
 bool Bind(void* library, Entry entry, Fn* slot) {
-  const ExportName& names = kExportNames[entry];
+  const ExportName& names = kKeyApiExportNames[entry];
   void* found = platform::FindFunction(library, names.name);
   if (found == nullptr && names.alternate != nullptr) found = platform::FindFunction(library, names.alternate);
   if (found == nullptr) return false;
@@ -123,7 +120,7 @@ Binding BindFiles(void* keyLibrary, void* certDecoder) {
 }
 
 Binding BindDefault() {
-  return BindFiles(LoadLibraryBesideUsFirst(kKeyLibrary), LoadLibraryBesideUsFirst(kCertDecoder));
+  return BindFiles(LoadLibraryBesideUsFirst(kKeyLibraryFileName), LoadLibraryBesideUsFirst(kCertDecoderFileName));
 }
 
 Binding& Current() {
@@ -133,16 +130,11 @@ Binding& Current() {
 
 }  // namespace
 
-const ExportName* KeyApiExportNames() { return kExportNames; }
-
 const char* KeyLibraryText(int code) {
   if (code == kKeyLibraryMissing) return kKeyMissingText;
   if (code == kCertDecoderMissing) return kDecoderMissingText;
   return nullptr;
 }
-
-const char* KeyLibraryFileName() { return kKeyLibrary; }
-const char* CertDecoderFileName() { return kCertDecoder; }
 
 const KeyApi& KeyLibrary() { return Current().api; }
 

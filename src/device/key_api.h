@@ -67,7 +67,7 @@ struct ExportName {
 // The names the table binds, in the order of KeyApi's entries (Construct first, GetCertInfo
 // last); the export checks of the stand-in libraries compare against these.
 constexpr int kKeyApiEntries = 11;
-const ExportName* KeyApiExportNames();
+extern const ExportName kKeyApiExportNames[kKeyApiEntries];
 
 // Our own results when a library cannot be loaded (or lacks one of its names); the stand-ins
 // of the table answer them, and KeyLibraryText gives their texts.
@@ -76,8 +76,14 @@ constexpr int kCertDecoderMissing = -1002;
 // The text of one of the two codes above, or null for any other code.
 const char* KeyLibraryText(int code);
 
-const char* KeyLibraryFileName();
-const char* CertDecoderFileName();
+// The file names the two libraries are looked for under.
+#if defined(_WIN32)
+constexpr char kKeyLibraryFileName[] = "Sm2Clt.dll";
+constexpr char kCertDecoderFileName[] = "decodecert.dll";
+#else
+constexpr char kKeyLibraryFileName[] = "libSm2Clt.so";
+constexpr char kCertDecoderFileName[] = "libdecodecert.so";
+#endif
 
 // The process's table, bound on first use: each library beside our own module first, then
 // wherever the loader's usual search finds it. A library that is missing leaves stand-ins in its

@@ -124,8 +124,7 @@ TEST_F(CZovoxxOnEmulatedDevice, EveryQueryResultGoesBackToTheDevice) {
 }
 
 TEST(CZovoxxWithoutDeviceLibrary, OpeningFailsAsNoDevice) {
-  EXPECT_FALSE(BindDeviceLibraryForTest("/nonexistent/" + std::string(DeviceLibraryFileName())));
-  EXPECT_FALSE(DeviceLibraryBound());
+  EXPECT_FALSE(BindDeviceLibraryForTest("/nonexistent/" + std::string(kDeviceLibraryFileName)));
   CZovoxx device;
   EXPECT_FALSE(device.OpenApp());
   EXPECT_EQ(device.DeviceErrorCode, 0x1000);

@@ -46,7 +46,7 @@ class EmuKey {
     // The copy finds its development PIN file beside it.
     CopyFile(std::string(ZV_BUILD_LIB_DIR) + "/zvemu_default_key.txt", folder + "/zvemu_default_key.txt");
     library_ = platform::LoadLibraryFile(path);
-    const ExportName* names = KeyApiExportNames();
+    const ExportName* names = kKeyApiExportNames;
     bound_ = Find(names[0].name, &api.Construct) && Find(names[1].name, &api.Destruct) &&
              Find(names[2].name, &api.OpenUsbkey) && Find(names[3].name, &api.CloseUsbkey) &&
              Find(names[4].name, &api.VerifyPin) && Find(names[5].name, &api.ChangePin) &&

@@ -22,8 +22,8 @@ std::string KeyLibraryFolder() {
 
 }  // namespace
 
-std::string EmulatedKeyLibraryPath() { return KeyLibraryFolder() + "/" + KeyLibraryFileName(); }
-std::string EmulatedCertDecoderPath() { return KeyLibraryFolder() + "/" + CertDecoderFileName(); }
+std::string EmulatedKeyLibraryPath() { return KeyLibraryFolder() + "/" + kKeyLibraryFileName; }
+std::string EmulatedCertDecoderPath() { return KeyLibraryFolder() + "/" + kCertDecoderFileName; }
 
 bool IsKeySignature(const std::string& base64) {
 #if defined(_WIN32)
