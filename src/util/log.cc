@@ -416,26 +416,35 @@ bool SameDay(const platform::LocalTime& a, const platform::LocalTime& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
-bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
-  return SameDay(a, b) && a.hour == b.hour && a.minute == b.minute && a.second == b.second;
-}
-
 }  // namespace
 
-// The check costs two file look-ups: calls that follow each other within one second share it.
+// At the first line of a call the open file is checked to be still the one at its path (one
+// look-up of the path), and the file-size limit is read: both may change between calls.
 platform::FileHandle LogSite::FileOf(const platform::LocalTime& now) {
   const bool sameDay = file_ != platform::kNoFile && SameDay(now, openedFor_);
-  const bool check = checkFile_ && !SameSecond(now, checkedAt_);
-  if (sameDay && !check) return file_;
-  const std::string path = logFolder_ + LogFileName(prefix_, now);
+  if (sameDay && !checkFile_) return file_;
+  if (checkFile_) sizeLimit_ = platform::FileSizeLimit();
   checkFile_ = false;
-  checkedAt_ = now;
-  if (sameDay && platform::IsFileAtPath(file_, path)) return file_;
+  if (sameDay && platform::IsFileAtPath(fileId_, filePath_)) return file_;
   CloseFile();
-  if (path.size() >= kLogPathSize) return platform::kNoFile;
-  file_ = platform::OpenAppendHandle(path);
+  filePath_ = logFolder_ + LogFileName(prefix_, now);
+  if (filePath_.size() >= kLogPathSize) return platform::kNoFile;
+  file_ = platform::OpenAppendHandle(filePath_);
   openedFor_ = now;
+  // A file whose identity is unknown fails every check, and is opened anew at each call.
+  if (!platform::IdOfFile(file_, &fileId_)) fileId_ = platform::FileId{};
+  uint64_t size = 0;
+  // A new file has no cut line to end.
+  if (lineEndOwed_ && platform::FileSizeOf(file_, &size) && size == 0) lineEndOwed_ = false;
   return file_;
+}
+
+// A write that would pass the limit would raise SIGXFSZ, which belongs to the host. The size is
+// asked for only under a limit: other processes may append to the same file.
+bool LogSite::FitsSizeLimit(platform::FileHandle file, size_t bytes) const {
+  if (sizeLimit_ == platform::kNoSizeLimit) return true;
+  uint64_t size = 0;
+  return platform::FileSizeOf(file, &size) && size <= sizeLimit_ && bytes <= sizeLimit_ - size;
 }
 
 void LogSite::CloseFile() {
@@ -471,8 +480,26 @@ void LogSite::WriteLine(const char* tag, std::string* line) {
   // Each line goes to the system as it is written, in one write: a host that dies mid-call
   // keeps the lines before. A file that fails a write is opened again for the next line.
   const platform::FileHandle file = FileOf(now);
-  if (file != platform::kNoFile && !platform::AppendToFile(file, line->data(), line->size())) CloseFile();
+  if (file != platform::kNoFile) Append(file, line);
   AfterLine();
+}
+
+// A line is in the file whole or not at all. Where a cut line could not be taken back, the
+// next line starts with a line end of its own, so that no line is glued onto it.
+void LogSite::Append(platform::FileHandle file, std::string* line) {
+  if (lineEndOwed_) line->insert(0, kLineEnd);
+  if (!FitsSizeLimit(file, line->size())) return;
+  switch (platform::AppendToFile(file, line->data(), line->size())) {
+    case platform::AppendResult::kWritten:
+      lineEndOwed_ = false;
+      return;
+    case platform::AppendResult::kPartWritten:
+      lineEndOwed_ = true;
+      break;
+    case platform::AppendResult::kNothingWritten:
+      break;
+  }
+  CloseFile();
 }
 
 void LogSite::WritePlain(const char* tag, const char* text) {

@@ -1,6 +1,7 @@
 // The daily log beside the library. Logging never fails a request and never reports.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,10 +19,9 @@ void LogScrambled(const char* tag, const char* text);
 void LogRequestReceived(const char* tag, const char* request);
 
 // Held for the length of one call of an export. The day's file stays open from call to call
-// (reopened for a line of another date). At the first line of a call, unless it was checked
-// within the same second, it is checked to be still the file at its path, so a log removed or
-// renamed meanwhile is made anew. Where an open file holds its folder (Windows) it is closed when
-// the last call in progress ends.
+// (reopened for a line of another date). At the first line of a call it is checked to be still
+// the file at its path, so a log removed or renamed meanwhile is made anew. Where an open file
+// holds its folder (Windows) it is closed when the last call in progress ends.
 class LogCallScope {
  public:
   LogCallScope();
@@ -117,6 +117,8 @@ class LogSite {
  private:
   bool SetUp();
   platform::FileHandle FileOf(const platform::LocalTime& now);
+  bool FitsSizeLimit(platform::FileHandle file, size_t bytes) const;
+  void Append(platform::FileHandle file, std::string* line);
   void CloseFile();
   // A line written outside any call is a call of its own.
   void AfterLine();
@@ -131,11 +133,15 @@ class LogSite {
   bool pruned_ = false;
   // The day's file, held open between lines.
   platform::FileHandle file_ = platform::kNoFile;
+  platform::FileId fileId_;
+  std::string filePath_;
   platform::LocalTime openedFor_{};
-  // Set when a call begins: its first line in another second than the last check checks that
-  // the open file is still the one at its path.
-  bool checkFile_ = false;
-  platform::LocalTime checkedAt_{};
+  // Set when a call begins (and after a line outside any call): its first line checks that the
+  // open file is still the one at its path and reads the file-size limit.
+  bool checkFile_ = true;
+  uint64_t sizeLimit_ = platform::kNoSizeLimit;
+  // The last line written was cut and stays in the file without its end.
+  bool lineEndOwed_ = false;
   int callsInProgress_ = 0;
 };
 

@@ -7,13 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/file_modes.h"
+#include "support/log_reading.h"
+#include "support/log_site_fixture.h"
 
 namespace zv::logdetail {
 namespace {
@@ -21,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kSep = platform::PathSeparator();
-#if defined(_WIN32)
-const char kLibraryName[] = "QEVOR_ZOVOC.dll";
-#else
-const char kLibraryName[] = "libQEVOR_ZOVOC.so";
-#endif
+const char* const kLibraryName = zvtest::kShippedLibraryFile;
 
 // Undoes the scrambling of an entry text ("FF99011099FF" + hex); empty when it is not one.
 std::string Descramble(const std::string& entry) {
@@ -262,21 +259,8 @@ TEST(LogLineTest, LibraryFolderOnlyForTheLibraryFileName) {
 #endif
 }
 
-class LogFolderTest : public ::testing::Test {
+class LogFolderTest : public zvtest::LogSiteTest {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    root_ = (fs::temp_directory_path() / ("zv_log_" + std::to_string(seed()))).string();
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  std::string LogDir() const { return root_ + kSep + "_zovoclog"; }
-  std::string ModuleIn(const std::string& folder, const std::string& name = kLibraryName) const {
-    return folder + kSep + name;
-  }
   void AddLogFiles(int count) const {
     fs::create_directories(LogDir());
     for (int day = 1; day <= count; ++day) {
@@ -286,14 +270,7 @@ class LogFolderTest : public ::testing::Test {
     }
   }
   std::vector<std::string> LogFiles() const { return platform::ListFiles(LogDir(), ""); }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::string root_;
+  static std::string ReadFile(const std::string& path) { return zvtest::ReadLogFile(path); }
 };
 
 TEST_F(LogFolderTest, PruningDeletesTheOldestFileFromEightOn) {
@@ -394,19 +371,8 @@ TEST_F(LogFolderTest, ModuleIsLookedForOnceWhetherFoundOrNot) {
   }
 }
 
-// A clock the test sets; every line of a site reads it.
-struct TestClock {
-  platform::LocalTime now{2026, 12, 31, 23, 59, 59, 998};
-  std::function<platform::LocalTime()> Reader() {
-    return [this] { return now; };
-  }
-};
-
-std::string ThreadHex() {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(platform::CurrentThreadId()));
-  return hex;
-}
+using zvtest::TestClock;
+using zvtest::ThreadHex;
 
 TEST_F(LogFolderTest, LinesOfOneCallGoToTheFileOfTheirOwnDate) {
   TestClock clock;
@@ -463,13 +429,13 @@ TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-// The day's file may stay open between calls; an operator who removes or renames it gets a new
-// one at the next call, while lines within one second of the last check go where the open file is.
+// The day's file stays open between calls; an operator who removes or renames it gets a new one
+// at the next call, however soon it comes.
 TEST_F(LogFolderTest, LogRemovedOrRenamedBetweenCallsIsMadeAnew) {
   const std::string day = LogDir() + kSep + "zovoc_2026-12-31.log";
   const std::string t = ThreadHex();
   const std::string first = "2026-12-31 23:59:58.001 " + t + " Free-In : In\r\n";
-  const std::string second = "2026-12-31 23:59:59.002 " + t + " Free-Out : over\r\n";
+  const std::string second = "2026-12-31 23:59:58.002 " + t + " Free-Out : over\r\n";
   struct Case {
     const char* name;
     bool renamed;
@@ -489,7 +455,7 @@ TEST_F(LogFolderTest, LogRemovedOrRenamedBetweenCallsIsMadeAnew) {
     } else {
       fs::remove(day);
     }
-    clock.now = {2026, 12, 31, 23, 59, 59, 2};
+    clock.now = {2026, 12, 31, 23, 59, 58, 2};
     site.BeginCall();
     site.WritePlain("Free-Out", "over");
     site.EndCall();
