@@ -39,6 +39,7 @@ const unsigned char kScrambleMix[15] = {0xC1, 0xE3, 0x18, 0xD2, 0x30, 0xA6, 0xB0
 namespace {
 
 constexpr size_t kRowCount = 15;
+constexpr size_t kLogPathSize = 260;  // every path of the log, its NUL included
 constexpr char kLogFolderName[] = "_zovoclog";
 constexpr char kLogPrefix[] = "zovoc";
 constexpr char kMask[] = "***";
@@ -164,7 +165,8 @@ bool NeedsMasking(const char* text, size_t length) {
 
 namespace {
 
-// MaskLogText for a text known to hold a masked start tag.
+// The content of every PIN and password element (and of ysj) replaced by "***", in a text known
+// to hold a start tag of one.
 std::string MaskElements(std::string masked) {
   for (const char* name : kMaskedElements) {
     if (masked.find(std::string("<") + name) != std::string::npos) masked = MaskElement(masked, name);
@@ -173,17 +175,6 @@ std::string MaskElements(std::string masked) {
 }
 
 }  // namespace
-
-std::string MaskLogText(const std::string& text) {
-  return NeedsMasking(text.data(), text.size()) ? MaskElements(text) : text;
-}
-
-void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out) {
-  const unsigned char* rowBytes = kScrambleRows[static_cast<size_t>(row) % kRowCount];
-  out[0] = 0x01;
-  out[1] = static_cast<unsigned char>(0x30 + row);
-  for (size_t i = 0; i < length; ++i) out[2 + i] = text[i] ^ rowBytes[i % 15] ^ kScrambleMix[i % 15];
-}
 
 int ScrambleRow() {
   // Seeded with the time in seconds: texts scrambled within one second share their row. The
@@ -246,12 +237,6 @@ void AppendEntryText(const char* text, std::string* out) {
   }
   AppendScrambledText(ScrambleRow(), reinterpret_cast<const unsigned char*>(bytes),
                       bytes == text ? length : masked.size(), out);
-}
-
-std::string ScrambledEntryText(const char* text) {
-  std::string entry;
-  AppendEntryText(text, &entry);
-  return entry;
 }
 
 std::string ReceivedRequestText(const char* request) {
@@ -322,14 +307,6 @@ std::string LineHead(const platform::LocalTime& time, unsigned long threadId, co
   return line;
 }
 
-std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
-                          const char* text) {
-  std::string line = LineHead(time, threadId, tag);
-  if (text) line += text;
-  line += kLineEnd;
-  return line;
-}
-
 std::string LogFileName(const std::string& prefix, const platform::LocalTime& date) {
   char name[32];
   std::snprintf(name, sizeof name, "_%04d-%02d-%02d.log", date.year, date.month, date.day);
@@ -397,13 +374,6 @@ bool LogSite::SetUp() {
 bool LogSite::CanLog() {
   platform::ProcessLockGuard lock;
   return SetUp();
-}
-
-std::string LogSite::LogFilePath() {
-  platform::ProcessLockGuard lock;
-  if (!SetUp()) return std::string();
-  const std::string path = logFolder_ + LogFileName(prefix_, clock_());
-  return path.size() < kLogPathSize ? path : std::string();
 }
 
 size_t LogSite::HeadSlot(const char* tag) {
@@ -521,16 +491,6 @@ void LogSite::EndCall() {
   if (callsInProgress_ == 0 && platform::kOpenFileHoldsItsFolder) CloseFile();
 }
 
-void WriteLine(const std::string& path, const char* tag, const char* text) {
-  if (path.empty()) return;
-  platform::ProcessLockGuard lock;
-  const platform::FileHandle file = platform::OpenAppendHandle(path);
-  if (file == platform::kNoFile) return;
-  const std::string line = FormatLogLine(platform::Now(), platform::CurrentThreadId(), tag, text);
-  platform::AppendToFile(file, line.data(), line.size());
-  platform::CloseFileHandle(file);
-}
-
 }  // namespace logdetail
 
 namespace {
@@ -542,10 +502,6 @@ logdetail::LogSite& ProcessLog() {
 }
 
 // The library's folder is known before the first export is called.
-[[maybe_unused]] const bool kDllFolderAtLoad = (InitDllFolder(), true);
-
-}  // namespace
-
 void InitDllFolder() {
   try {
     platform::ProcessLockGuard lock;
@@ -553,43 +509,9 @@ void InitDllFolder() {
   } catch (...) {
   }
 }
+[[maybe_unused]] const bool kDllFolderAtLoad = (InitDllFolder(), true);
 
-void GetLogFilePath(char path[kLogPathSize]) {
-  path[0] = '\0';
-  try {
-    const std::string found = ProcessLog().LogFilePath();
-    if (found.size() < kLogPathSize) std::memcpy(path, found.c_str(), found.size() + 1);
-  } catch (...) {
-    path[0] = '\0';
-  }
-}
-
-void WriteLogLine(const char* path, const char* tag, const char* text) {
-  try {
-    logdetail::WriteLine(path ? path : "", tag, text);
-  } catch (...) {
-  }
-}
-
-void InitLogFolder() {
-  platform::ProcessLockGuard lock;
-  ProcessLog().InitLogFolder();
-}
-
-void CreateLogFolder() {
-  platform::ProcessLockGuard lock;
-  ProcessLog().CreateLogFolder();
-}
-
-void PruneLogFiles() {
-  platform::ProcessLockGuard lock;
-  ProcessLog().PruneLogFiles();
-}
-
-void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength) {
-  logdetail::ScrambleWithRow(logdetail::ScrambleRow(), text, length, out);
-  if (outLength) *outLength = length + 2;
-}
+}  // namespace
 
 void LogPlain(const char* tag, const char* text) {
   try {

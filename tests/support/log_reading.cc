@@ -34,6 +34,12 @@ std::string Descramble(const std::string& entry) {
   return text;
 }
 
+std::string EntryText(const char* text) {
+  std::string entry;
+  zv::logdetail::AppendEntryText(text, &entry);
+  return entry;
+}
+
 namespace {
 
 // "YYYY-MM-DD HH:MM:SS.mmm " and eight lower-case hex digits and a space.
