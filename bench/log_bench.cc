@@ -23,19 +23,24 @@ std::string ResponseOfSize(size_t bytes) {
   return text + "</output></body></business>\n";
 }
 
-void BM_MaskLogText(benchmark::State& state) {
+// The scan that tells whether a text has anything to mask: a response never has.
+void BM_NeedsMasking(benchmark::State& state) {
   const std::string response = ResponseOfSize(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(zv::logdetail::MaskLogText(response));
+  for (auto _ : state) benchmark::DoNotOptimize(zv::logdetail::NeedsMasking(response.data(), response.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(response.size()));
 }
-BENCHMARK(BM_MaskLogText)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_NeedsMasking)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
-void BM_ScrambledEntryText(benchmark::State& state) {
+void BM_EntryText(benchmark::State& state) {
   const std::string response = ResponseOfSize(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(zv::logdetail::ScrambledEntryText(response.c_str()));
+  for (auto _ : state) {
+    std::string entry;
+    zv::logdetail::AppendEntryText(response.c_str(), &entry);
+    benchmark::DoNotOptimize(entry);
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(response.size()));
 }
-BENCHMARK(BM_ScrambledEntryText)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_EntryText)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
 // Log on against log off through the shipped library. The built library is copied into a folder
 // of its own beside copies of the device and key stand-ins, and loaded twice: under its own name

@@ -24,13 +24,36 @@ using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 // Opened for appending, created when missing: on POSIX readable and writable by its owner alone
 // (0600), on Windows with the rights its folder gives, and others may still read, write, rename
-// and delete it while it is open. kNoFile when it cannot be opened.
+// and delete it while it is open. Only a regular file on a disk is opened, without waiting (a
+// named pipe with no reader) and without following a link at the last component; a link among
+// the folders above is followed. kNoFile when it cannot be opened or is anything else.
 FileHandle OpenAppendHandle(const std::string& path);
+// What an append left in the file.
+enum class AppendResult {
+  kWritten,         // all the bytes, with the system
+  kNothingWritten,  // none of them: the file ends where it ended before
+  kPartWritten,     // the first of them, which could not be cut back off the file
+};
 // Appends all size bytes at the end of the file, in one system call unless the system takes
-// fewer. The bytes are with the system when it returns true.
-bool AppendToFile(FileHandle file, const char* data, size_t size);
-// Whether path still names the open file: false once it was removed, renamed or replaced.
-bool IsFileAtPath(FileHandle file, const std::string& path);
+// fewer. A write cut short (a full disk, a quota) is cut back off the file where it can be.
+AppendResult AppendToFile(FileHandle file, const char* data, size_t size);
+// Which file an open file is: the same through every handle to it, and no other file's while it
+// is open.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+bool IdOfFile(FileHandle file, FileId* id);
+// Whether path itself names the file of id: false once that was removed, renamed or replaced,
+// also by a link to it.
+bool IsFileAtPath(const FileId& id, const std::string& path);
+// The size of the open file in bytes.
+bool FileSizeOf(FileHandle file, uint64_t* size);
+// The most bytes a file written by this process may hold: the soft RLIMIT_FSIZE on POSIX, where
+// a write past it raises SIGXFSZ, whose default action ends the process. Windows has no such
+// limit.
+constexpr uint64_t kNoSizeLimit = UINT64_MAX;
+uint64_t FileSizeLimit();
 void CloseFileHandle(FileHandle file);
 // An open file keeps its folder from being removed on Windows: files that other programs may
 // clear away are not held open there between calls.

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -151,28 +153,106 @@ bool MakeDirectory(const std::string& path) {
   return !path.empty() && mkdir(path.c_str(), 0700) == 0;
 }
 
+// A named pipe with no reader would hold the open until one comes; O_NONBLOCK makes it fail
+// at once, and does nothing to the writes of a regular file. O_NOFOLLOW refuses a link at the
+// last component, which would send the lines to any file the host may write; O_NOCTTY keeps a
+// terminal from becoming the host's.
 FileHandle OpenAppendHandle(const std::string& path) {
   if (path.empty()) return kNoFile;
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  return fd < 0 ? kNoFile : fd;
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (fd < 0) return kNoFile;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return kNoFile;
+  }
+  return fd;
 }
 
-bool AppendToFile(FileHandle file, const char* data, size_t size) {
-  if (file == kNoFile) return false;
-  while (size > 0) {
-    const ssize_t n = write(static_cast<int>(file), data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
+namespace {
+
+// The file loses the last `written` bytes, those of a write cut short. Bytes another process
+// appended after them would go too: a disk that is full fails its writes as well.
+bool CutBack(int fd, size_t written) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_size < 0 || static_cast<uint64_t>(info.st_size) < written) return false;
+  while (ftruncate(fd, info.st_size - static_cast<off_t>(written)) != 0) {
+    if (errno != EINTR) return false;
   }
   return true;
 }
 
-bool IsFileAtPath(FileHandle file, const std::string& path) {
-  struct stat held, named;
-  return file != kNoFile && fstat(static_cast<int>(file), &held) == 0 && stat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}  // namespace
+
+AppendResult AppendToFile(FileHandle file, const char* data, size_t size) {
+  if (file == kNoFile) return AppendResult::kNothingWritten;
+  const int fd = static_cast<int>(file);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == size) return AppendResult::kWritten;
+  if (done == 0 || CutBack(fd, done)) return AppendResult::kNothingWritten;
+  return AppendResult::kPartWritten;
+}
+
+namespace {
+
+struct FileFacts {
+  uint64_t device = 0, inode = 0, size = 0;
+};
+
+// What the log asks of a file, without its times: where the system keeps fine-grained times only
+// for files whose times were asked for, a stat between two writes of the log makes the next
+// write store the file's times anew. path empty: the open file fd itself; flags as fstatat's.
+bool FactsOf(int fd, const char* path, int flags, FileFacts* facts) {
+#if defined(__linux__) && defined(STATX_INO)
+  struct statx found;
+  const int emptyPath = path[0] == '\0' ? AT_EMPTY_PATH : 0;
+  if (statx(fd, path, flags | emptyPath, STATX_INO | STATX_SIZE, &found) == 0) {
+    *facts = FileFacts{makedev(found.stx_dev_major, found.stx_dev_minor), found.stx_ino, found.stx_size};
+    return true;
+  }
+  if (errno != ENOSYS) return false;
+#endif
+  struct stat info;
+  if ((path[0] == '\0' ? fstat(fd, &info) : fstatat(fd, path, &info, flags)) != 0 || info.st_size < 0) return false;
+  *facts = FileFacts{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<uint64_t>(info.st_size)};
+  return true;
+}
+
+}  // namespace
+
+bool IdOfFile(FileHandle file, FileId* id) {
+  FileFacts facts;
+  if (file == kNoFile || !FactsOf(static_cast<int>(file), "", 0, &facts)) return false;
+  *id = FileId{facts.device, facts.inode};
+  return true;
+}
+
+// Not followed: a link put at the path names the link, not the file it points to.
+bool IsFileAtPath(const FileId& id, const std::string& path) {
+  FileFacts named;
+  return !path.empty() && FactsOf(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &named) &&
+         named.device == id.volume && named.inode == id.index;
+}
+
+bool FileSizeOf(FileHandle file, uint64_t* size) {
+  FileFacts facts;
+  if (file == kNoFile || !FactsOf(static_cast<int>(file), "", 0, &facts)) return false;
+  *size = facts.size;
+  return true;
+}
+
+uint64_t FileSizeLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNoSizeLimit;
+  return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 void CloseFileHandle(FileHandle file) {

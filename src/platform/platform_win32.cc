@@ -71,41 +71,102 @@ bool MakeDirectory(const std::string& path) {
   return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
+namespace {
+
+// A file on a disk, not a link or a folder at the path itself: pipes, consoles and devices
+// have other types.
+bool IsDiskFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+}  // namespace
+
 FileHandle OpenAppendHandle(const std::string& path) {
   if (path.empty()) return kNoFile;
   // Append access without write access: every write goes to the end of the file, whoever else
-  // writes to it. The attributes tell IsFileAtPath which file it is.
+  // writes to it. The attributes tell IdOfFile which file it is. A link at the path is
+  // opened as itself, and then refused.
   const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kNoFile;
+  if (!IsDiskFile(file)) {
+    CloseHandle(file);
+    return kNoFile;
+  }
+  return reinterpret_cast<FileHandle>(file);
 }
 
-bool AppendToFile(FileHandle file, const char* data, size_t size) {
-  if (file == kNoFile) return false;
+namespace {
+
+// The file loses the last `written` bytes, those of a write cut short. The append handle may
+// not set the end of the file: a second handle on the same file with write access does.
+bool CutBack(HANDLE file, size_t written) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < static_cast<LONGLONG>(written)) return false;
+  const HANDLE writable = ReOpenFile(file, GENERIC_WRITE, kShareAll, 0);
+  if (writable == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER end;
+  end.QuadPart = size.QuadPart - static_cast<LONGLONG>(written);
+  const bool cut = SetFilePointerEx(writable, end, nullptr, FILE_BEGIN) && SetEndOfFile(writable);
+  CloseHandle(writable);
+  return cut;
+}
+
+}  // namespace
+
+AppendResult AppendToFile(FileHandle file, const char* data, size_t size) {
+  if (file == kNoFile) return AppendResult::kNothingWritten;
+  const HANDLE handle = reinterpret_cast<HANDLE>(file);
   constexpr size_t kMaxWrite = 1u << 30;
-  while (size > 0) {
+  size_t done = 0;
+  while (done < size) {
     DWORD written = 0;
-    const DWORD count = static_cast<DWORD>(size < kMaxWrite ? size : kMaxWrite);
-    if (!WriteFile(reinterpret_cast<HANDLE>(file), data, count, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
+    const size_t left = size - done;
+    const DWORD count = static_cast<DWORD>(left < kMaxWrite ? left : kMaxWrite);
+    if (!WriteFile(handle, data + done, count, &written, nullptr) || written == 0) break;
+    done += written;
   }
+  if (done == size) return AppendResult::kWritten;
+  if (done == 0 || CutBack(handle, done)) return AppendResult::kNothingWritten;
+  return AppendResult::kPartWritten;
+}
+
+namespace {
+
+bool IdOfHandle(HANDLE file, FileId* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  *id = FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return true;
 }
 
-bool IsFileAtPath(FileHandle file, const std::string& path) {
-  if (file == kNoFile || path.empty()) return false;
+}  // namespace
+
+bool IdOfFile(FileHandle file, FileId* id) {
+  return file != kNoFile && IdOfHandle(reinterpret_cast<HANDLE>(file), id);
+}
+
+bool IsFileAtPath(const FileId& id, const std::string& path) {
+  if (path.empty()) return false;
   const HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION held, found;
-  const bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &held) &&
-                    GetFileInformationByHandle(named, &found) &&
-                    held.dwVolumeSerialNumber == found.dwVolumeSerialNumber &&
-                    held.nFileIndexHigh == found.nFileIndexHigh && held.nFileIndexLow == found.nFileIndexLow;
+  FileId found;
+  const bool same = IdOfHandle(named, &found) && found.volume == id.volume && found.index == id.index;
   CloseHandle(named);
   return same;
 }
+
+bool FileSizeOf(FileHandle file, uint64_t* size) {
+  LARGE_INTEGER found;
+  if (file == kNoFile || !GetFileSizeEx(reinterpret_cast<HANDLE>(file), &found) || found.QuadPart < 0) return false;
+  *size = static_cast<uint64_t>(found.QuadPart);
+  return true;
+}
+
+uint64_t FileSizeLimit() { return kNoSizeLimit; }
 
 void CloseFileHandle(FileHandle file) {
   if (file != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(file));

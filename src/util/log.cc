@@ -39,6 +39,7 @@ const unsigned char kScrambleMix[15] = {0xC1, 0xE3, 0x18, 0xD2, 0x30, 0xA6, 0xB0
 namespace {
 
 constexpr size_t kRowCount = 15;
+constexpr size_t kLogPathSize = 260;  // every path of the log, its NUL included
 constexpr char kLogFolderName[] = "_zovoclog";
 constexpr char kLogPrefix[] = "zovoc";
 constexpr char kMask[] = "***";
@@ -160,7 +161,8 @@ bool NeedsMasking(const char* text, size_t length) {
 
 namespace {
 
-// MaskLogText for a text known to hold a masked start tag.
+// The content of every PIN and password element (and of ysj) replaced by "***", in a text known
+// to hold a start tag of one.
 std::string MaskElements(std::string masked) {
   for (const char* name : kMaskedElements) {
     if (masked.find(std::string("<") + name) != std::string::npos) masked = MaskElement(masked, name);
@@ -169,17 +171,6 @@ std::string MaskElements(std::string masked) {
 }
 
 }  // namespace
-
-std::string MaskLogText(const std::string& text) {
-  return NeedsMasking(text.data(), text.size()) ? MaskElements(text) : text;
-}
-
-void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out) {
-  const unsigned char* rowBytes = kScrambleRows[static_cast<size_t>(row) % kRowCount];
-  out[0] = 0x01;
-  out[1] = static_cast<unsigned char>(0x30 + row);
-  for (size_t i = 0; i < length; ++i) out[2 + i] = text[i] ^ rowBytes[i % 15] ^ kScrambleMix[i % 15];
-}
 
 int ScrambleRow() {
   // Seeded with the time in seconds: texts scrambled within one second share their row. The
@@ -242,12 +233,6 @@ void AppendEntryText(const char* text, std::string* out) {
   }
   AppendScrambledText(ScrambleRow(), reinterpret_cast<const unsigned char*>(bytes),
                       bytes == text ? length : masked.size(), out);
-}
-
-std::string ScrambledEntryText(const char* text) {
-  std::string entry;
-  AppendEntryText(text, &entry);
-  return entry;
 }
 
 std::string ReceivedRequestText(const char* request) {
@@ -315,14 +300,6 @@ std::string LineHead(const platform::LocalTime& time, unsigned long threadId, co
   std::string line(head, PutTimeAndThread(head, time, threadId));
   if (tag) line += tag;
   line += " : ";
-  return line;
-}
-
-std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
-                          const char* text) {
-  std::string line = LineHead(time, threadId, tag);
-  if (text) line += text;
-  line += kLineEnd;
   return line;
 }
 
@@ -395,13 +372,6 @@ bool LogSite::CanLog() {
   return SetUp();
 }
 
-std::string LogSite::LogFilePath() {
-  platform::ProcessLockGuard lock;
-  if (!SetUp()) return std::string();
-  const std::string path = logFolder_ + LogFileName(prefix_, clock_());
-  return path.size() < kLogPathSize ? path : std::string();
-}
-
 size_t LogSite::HeadSlot(const char* tag) {
   return kTimeAndThreadSize + (tag ? std::strlen(tag) : 0) + 3;
 }
@@ -412,26 +382,35 @@ bool SameDay(const platform::LocalTime& a, const platform::LocalTime& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
-bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
-  return SameDay(a, b) && a.hour == b.hour && a.minute == b.minute && a.second == b.second;
-}
-
 }  // namespace
 
-// The check costs two file look-ups: calls that follow each other within one second share it.
+// At the first line of a call the open file is checked to be still the one at its path (one
+// look-up of the path), and the file-size limit is read: both may change between calls.
 platform::FileHandle LogSite::FileOf(const platform::LocalTime& now) {
   const bool sameDay = file_ != platform::kNoFile && SameDay(now, openedFor_);
-  const bool check = checkFile_ && !SameSecond(now, checkedAt_);
-  if (sameDay && !check) return file_;
-  const std::string path = logFolder_ + LogFileName(prefix_, now);
+  if (sameDay && !checkFile_) return file_;
+  if (checkFile_) sizeLimit_ = platform::FileSizeLimit();
   checkFile_ = false;
-  checkedAt_ = now;
-  if (sameDay && platform::IsFileAtPath(file_, path)) return file_;
+  if (sameDay && platform::IsFileAtPath(fileId_, filePath_)) return file_;
   CloseFile();
-  if (path.size() >= kLogPathSize) return platform::kNoFile;
-  file_ = platform::OpenAppendHandle(path);
+  filePath_ = logFolder_ + LogFileName(prefix_, now);
+  if (filePath_.size() >= kLogPathSize) return platform::kNoFile;
+  file_ = platform::OpenAppendHandle(filePath_);
   openedFor_ = now;
+  // A file whose identity is unknown fails every check, and is opened anew at each call.
+  if (!platform::IdOfFile(file_, &fileId_)) fileId_ = platform::FileId{};
+  uint64_t size = 0;
+  // A new file has no cut line to end.
+  if (lineEndOwed_ && platform::FileSizeOf(file_, &size) && size == 0) lineEndOwed_ = false;
   return file_;
+}
+
+// A write that would pass the limit would raise SIGXFSZ, which belongs to the host. The size is
+// asked for only under a limit: other processes may append to the same file.
+bool LogSite::FitsSizeLimit(platform::FileHandle file, size_t bytes) const {
+  if (sizeLimit_ == platform::kNoSizeLimit) return true;
+  uint64_t size = 0;
+  return platform::FileSizeOf(file, &size) && size <= sizeLimit_ && bytes <= sizeLimit_ - size;
 }
 
 void LogSite::CloseFile() {
@@ -467,8 +446,26 @@ void LogSite::WriteLine(const char* tag, std::string* line) {
   // Each line goes to the system as it is written, in one write: a host that dies mid-call
   // keeps the lines before. A file that fails a write is opened again for the next line.
   const platform::FileHandle file = FileOf(now);
-  if (file != platform::kNoFile && !platform::AppendToFile(file, line->data(), line->size())) CloseFile();
+  if (file != platform::kNoFile) Append(file, line);
   AfterLine();
+}
+
+// A line is in the file whole or not at all. Where a cut line could not be taken back, the
+// next line starts with a line end of its own, so that no line is glued onto it.
+void LogSite::Append(platform::FileHandle file, std::string* line) {
+  if (lineEndOwed_) line->insert(0, kLineEnd);
+  if (!FitsSizeLimit(file, line->size())) return;
+  switch (platform::AppendToFile(file, line->data(), line->size())) {
+    case platform::AppendResult::kWritten:
+      lineEndOwed_ = false;
+      return;
+    case platform::AppendResult::kPartWritten:
+      lineEndOwed_ = true;
+      break;
+    case platform::AppendResult::kNothingWritten:
+      break;
+  }
+  CloseFile();
 }
 
 void LogSite::WritePlain(const char* tag, const char* text) {
@@ -490,16 +487,6 @@ void LogSite::EndCall() {
   if (callsInProgress_ == 0 && platform::kOpenFileHoldsItsFolder) CloseFile();
 }
 
-void WriteLine(const std::string& path, const char* tag, const char* text) {
-  if (path.empty()) return;
-  platform::ProcessLockGuard lock;
-  const platform::FileHandle file = platform::OpenAppendHandle(path);
-  if (file == platform::kNoFile) return;
-  const std::string line = FormatLogLine(platform::Now(), platform::CurrentThreadId(), tag, text);
-  platform::AppendToFile(file, line.data(), line.size());
-  platform::CloseFileHandle(file);
-}
-
 }  // namespace logdetail
 
 namespace {
@@ -511,10 +498,6 @@ logdetail::LogSite& ProcessLog() {
 }
 
 // The library's folder is known before the first export is called.
-[[maybe_unused]] const bool kDllFolderAtLoad = (InitDllFolder(), true);
-
-}  // namespace
-
 void InitDllFolder() {
   try {
     platform::ProcessLockGuard lock;
@@ -522,43 +505,9 @@ void InitDllFolder() {
   } catch (...) {
   }
 }
+[[maybe_unused]] const bool kDllFolderAtLoad = (InitDllFolder(), true);
 
-void GetLogFilePath(char path[kLogPathSize]) {
-  path[0] = '\0';
-  try {
-    const std::string found = ProcessLog().LogFilePath();
-    if (found.size() < kLogPathSize) std::memcpy(path, found.c_str(), found.size() + 1);
-  } catch (...) {
-    path[0] = '\0';
-  }
-}
-
-void WriteLogLine(const char* path, const char* tag, const char* text) {
-  try {
-    logdetail::WriteLine(path ? path : "", tag, text);
-  } catch (...) {
-  }
-}
-
-void InitLogFolder() {
-  platform::ProcessLockGuard lock;
-  ProcessLog().InitLogFolder();
-}
-
-void CreateLogFolder() {
-  platform::ProcessLockGuard lock;
-  ProcessLog().CreateLogFolder();
-}
-
-void PruneLogFiles() {
-  platform::ProcessLockGuard lock;
-  ProcessLog().PruneLogFiles();
-}
-
-void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength) {
-  logdetail::ScrambleWithRow(logdetail::ScrambleRow(), text, length, out);
-  if (outLength) *outLength = length + 2;
-}
+}  // namespace
 
 void LogPlain(const char* tag, const char* text) {
   try {

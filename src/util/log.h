@@ -1,6 +1,7 @@
 // The daily log beside the library. Logging never fails a request and never reports.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,10 +19,9 @@ void LogScrambled(const char* tag, const char* text);
 void LogRequestReceived(const char* tag, const char* request);
 
 // Held for the length of one call of an export. The day's file stays open from call to call
-// (reopened for a line of another date). At the first line of a call, unless it was checked
-// within the same second, it is checked to be still the file at its path, so a log removed or
-// renamed meanwhile is made anew. Where an open file holds its folder (Windows) it is closed when
-// the last call in progress ends.
+// (reopened for a line of another date). At the first line of a call it is checked to be still
+// the file at its path, so a log removed or renamed meanwhile is made anew. Where an open file
+// holds its folder (Windows) it is closed when the last call in progress ends.
 class LogCallScope {
  public:
   LogCallScope();
@@ -29,18 +29,6 @@ class LogCallScope {
   LogCallScope(const LogCallScope&) = delete;
   LogCallScope& operator=(const LogCallScope&) = delete;
 };
-
-// The steps behind the entries, on the process's one log.
-constexpr size_t kLogPathSize = 260;  // every path of the log, its NUL included
-void InitDllFolder();
-// Today's log file, or an empty text when no log can be written.
-void GetLogFilePath(char path[kLogPathSize]);
-void WriteLogLine(const char* path, const char* tag, const char* text);
-void InitLogFolder();
-void CreateLogFolder();
-void PruneLogFiles();
-// out holds length + 2 bytes; *outLength receives length + 2.
-void ScrambleLogText(const unsigned char* text, size_t length, unsigned char* out, size_t* outLength);
 
 namespace logdetail {
 
@@ -51,28 +39,22 @@ extern const char kScrambledMarker[];
 extern const unsigned char kScrambleRows[15][16];
 extern const unsigned char kScrambleMix[15];
 
-// The content of every PIN and password element (and of ysj) replaced by "***".
-std::string MaskLogText(const std::string& text);
-// True when MaskLogText would change the text: it holds a start tag of a masked element.
+// True when the text holds a start tag of an element whose content the log masks: a PIN, a
+// password, or the plaintext of ysj.
 bool NeedsMasking(const char* text, size_t length);
-// The scrambling with its row already chosen (0 to 14); output as ScrambleLogText.
-void ScrambleWithRow(int row, const unsigned char* text, size_t length, unsigned char* out);
-// The row of the next scrambling, drawn from the C run-time generator seeded with the time.
+// The row of the next scrambling (0 to 14), drawn from the C run-time generator seeded with the
+// time.
 int ScrambleRow();
 // Appends "FF99011099FF" and the upper-case hex of the row's two leading bytes and of the text
 // scrambled with the row, in one pass.
 void AppendScrambledText(int row, const unsigned char* text, size_t length, std::string* out);
-// Appends the entry text of text: masked when it must be, then scrambled as above.
+// Appends the entry text of text: the content of every masked element replaced by "***", then
+// scrambled as above with the next row.
 void AppendEntryText(const char* text, std::string* out);
-// "FF99011099FF" and the upper-case hex of the scrambled bytes of the masked text.
-std::string ScrambledEntryText(const char* text);
 // What the log keeps of an encrypted request: "length N sm3 " and its digest in upper hex.
 std::string ReceivedRequestText(const char* request);
 // The start of a line: date, time, thread, the tag and " : ".
 std::string LineHead(const platform::LocalTime& time, unsigned long threadId, const char* tag);
-// One line as it goes into the file, CR LF at its end.
-std::string FormatLogLine(const platform::LocalTime& time, unsigned long threadId, const char* tag,
-                          const char* text);
 // prefix + "_YYYY-MM-DD.log"
 std::string LogFileName(const std::string& prefix, const platform::LocalTime& date);
 // The folder of a module path (separator included), empty unless the file is ours.
@@ -82,7 +64,7 @@ std::string LibraryFolderOf(const std::string& modulePath);
 bool PruneFolder(const std::string& folder, const std::string& prefix);
 
 // The log of one library file: its folder, the one-time set-up, the daily file. The process
-// holds one, found from its own module; tests make their own over a temporary folder.
+// holds one, found from its own module; tests make their own over a scratch folder.
 class LogSite {
  public:
   // locateModule gives the full path of the library file (empty when unknown); it is asked
@@ -94,13 +76,8 @@ class LogSite {
   LogSite(const LogSite&) = delete;
   LogSite& operator=(const LogSite&) = delete;
 
+  // Finds the library's folder, once.
   void InitDllFolder();
-  void InitLogFolder();
-  void CreateLogFolder();
-  void PruneLogFiles();
-  // Today's file, or empty when no log can be written here.
-  std::string LogFilePath();
-  const std::string& LogFolder() const { return logFolder_; }
   // Whether lines can be written here at all (the set-up is made on the first question).
   bool CanLog();
 
@@ -115,8 +92,15 @@ class LogSite {
   void EndCall();
 
  private:
+  // The one-time set-up: the log folder and the prefix, the folder made (one level) where it is
+  // missing, and the oldest file pruned once the folder holds eight.
   bool SetUp();
+  void InitLogFolder();
+  void CreateLogFolder();
+  void PruneLogFiles();
   platform::FileHandle FileOf(const platform::LocalTime& now);
+  bool FitsSizeLimit(platform::FileHandle file, size_t bytes) const;
+  void Append(platform::FileHandle file, std::string* line);
   void CloseFile();
   // A line written outside any call is a call of its own.
   void AfterLine();
@@ -131,16 +115,17 @@ class LogSite {
   bool pruned_ = false;
   // The day's file, held open between lines.
   platform::FileHandle file_ = platform::kNoFile;
+  platform::FileId fileId_;
+  std::string filePath_;
   platform::LocalTime openedFor_{};
-  // Set when a call begins: its first line in another second than the last check checks that
-  // the open file is still the one at its path.
-  bool checkFile_ = false;
-  platform::LocalTime checkedAt_{};
+  // Set when a call begins (and after a line outside any call): its first line checks that the
+  // open file is still the one at its path and reads the file-size limit.
+  bool checkFile_ = true;
+  uint64_t sizeLimit_ = platform::kNoSizeLimit;
+  // The last line written was cut and stays in the file without its end.
+  bool lineEndOwed_ = false;
   int callsInProgress_ = 0;
 };
-
-// Appends one line to the file at path (nothing when path is empty or cannot be opened).
-void WriteLine(const std::string& path, const char* tag, const char* text);
 
 }  // namespace logdetail
 }  // namespace zv

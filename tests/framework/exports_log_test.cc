@@ -4,27 +4,25 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "client/client.h"
 #include "platform/platform.h"
+#include "support/exports_log_fixture.h"
 #include "support/file_modes.h"
-#include "support/shipped_library.h"
-#include "util/log.h"
-#include "zv_api.h"
+#include "support/log_reading.h"
 #include "zv_request_key.h"
 
-namespace zv {
+namespace zvtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kLibraryFile = zvtest::kProductFile;
+namespace platform = zv::platform;
+namespace client = zv::client;
+using zv::kRequestKey;
 #if defined(_WIN32)
 const char kRenamedFile[] = "OTHER.dll";
 #else
@@ -32,78 +30,21 @@ const char kRenamedFile[] = "libOTHER.so";
 #endif
 const char kSep = platform::PathSeparator();
 
-// A request whose business code no handler serves: it is decrypted and logged, then answered
-// with the envelope, so no device is needed.
-const char kSecretRequest[] =
-    "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n<business id=\"NOSUCHCODE\"><body><input>"
-    "<sksbbh>499000000001</sksbbh><sksbkl>135792</sksbkl><certpwd>24680135</certpwd>"
-    "<ysj>PLAINSECRETDATA</ysj></input></body></business>";
-
-struct Entry {
-  std::string tag;
-  std::string text;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
 }
-
-std::string Descramble(const std::string& entry) {
-  const size_t marker = std::strlen(logdetail::kScrambledMarker);
-  if (entry.compare(0, marker, logdetail::kScrambledMarker) != 0 || entry.size() < marker + 4) return "";
-  std::string bytes;
-  for (size_t i = marker; i + 1 < entry.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(entry.substr(i, 2), nullptr, 16));
-  const int row = static_cast<unsigned char>(bytes[1]) - 0x30;
-  if (row < 0 || row > 14) return "";
-  std::string text;
-  for (size_t i = 2; i < bytes.size(); ++i)
-    text += static_cast<char>(bytes[i] ^ logdetail::kScrambleRows[row][(i - 2) % 15] ^
-                              logdetail::kScrambleMix[(i - 2) % 15]);
-  return text;
-}
-
-class ExportsLogTest : public zvtest::ShippedLibraryTest {
- protected:
-  std::string LogFolderOf(const std::string& folder) const { return folder + kSep + "_zovoclog"; }
-  std::string TodaysLog(const std::string& folder) const {
-    return LogFolderOf(folder) + kSep + logdetail::LogFileName("zovoc", platform::Now());
-  }
-
-  // The entries of a log file; every line must end in CR LF.
-  static std::vector<Entry> ReadEntries(const std::string& path) {
-    const std::string text = ReadFile(path);
-    std::vector<Entry> entries;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      const std::string line = text.substr(start, end - start);
-      EXPECT_EQ(line.find('\n'), std::string::npos) << "a bare LF inside: " << line;
-      const size_t head = std::strlen("2019-10-11 12:34:56.789 0000abcd ");
-      const size_t colon = line.find(" : ", head);
-      if (line.size() < head || colon == std::string::npos) {
-        ADD_FAILURE() << "not a log line: " << line;
-        continue;
-      }
-      entries.push_back({line.substr(head, colon - head), line.substr(colon + 3)});
-    }
-    EXPECT_EQ(start, text.size()) << "the last line has no CR LF";
-    return entries;
-  }
-};
 
 TEST_F(ExportsLogTest, LogBesideTheLibraryHoldsTheEntriesInOrderAndNoSecret) {
-  ASSERT_TRUE(Load(root_, kLibraryFile));
-  const std::string request = client::EncryptRequest(kSecretRequest);
+  ASSERT_TRUE(Load(root_, kProductFile));
+  const std::string request = client::EncryptRequest(kUnservedSecretRequest);
   const std::string response = Serve(request.c_str());
   EXPECT_NE(response.find("<business id=\"ERROR\">"), std::string::npos) << response;
   EXPECT_NE(response.find("<returncode>-3</returncode>"), std::string::npos) << response;
 
   const std::string path = TodaysLog(root_);
   ASSERT_TRUE(fs::exists(path)) << path;
-  const std::vector<Entry> entries = ReadEntries(path);
+  const std::vector<LogEntry> entries = ReadLogEntries(path);
   const std::vector<std::string> wantTags = {"Zovo-exe",          "Zovo-Version",    "OptD-InputInfo",
                                              "OptD-InputInfo-De", "OptD-OutputInfo", "Free-In",
                                              "Free-Out"};
@@ -123,8 +64,8 @@ TEST_F(ExportsLogTest, LogBesideTheLibraryHoldsTheEntriesInOrderAndNoSecret) {
   EXPECT_NE(decrypted.find("<sksbbh>499000000001</sksbbh>"), std::string::npos) << "kept";
   EXPECT_EQ(Descramble(entries[4].text), response);
 
-  std::string everything = ReadFile(path);
-  for (const Entry& e : entries) everything += Descramble(e.text);
+  std::string everything = ReadLogFile(path);
+  for (const LogEntry& e : entries) everything += Descramble(e.text);
   const std::string keyBytes(reinterpret_cast<const char*>(kRequestKey), sizeof kRequestKey);
   std::string keyUpper, keyLower;
   for (unsigned char b : kRequestKey) {
@@ -142,30 +83,60 @@ TEST_F(ExportsLogTest, LogBesideTheLibraryHoldsTheEntriesInOrderAndNoSecret) {
 }
 
 TEST_F(ExportsLogTest, UndecodableAndNullCallsStillWriteTheirEntries) {
-  ASSERT_TRUE(Load(root_, kLibraryFile));
+  ASSERT_TRUE(Load(root_, kProductFile));
   const std::string response = Serve("");
   EXPECT_NE(response.find("<returncode>-2</returncode>"), std::string::npos) << response;
   operate_("no out pointer", nullptr);  // only the two plain entries
   free_(nullptr);
 
-  std::vector<std::string> tags;
-  for (const Entry& e : ReadEntries(TodaysLog(root_))) tags.push_back(e.tag);
   const std::vector<std::string> want = {
       "Zovo-exe", "Zovo-Version", "OptD-InputInfo", "OptD-OutputInfo", "Free-In", "Free-Out",
       "Zovo-exe", "Zovo-Version", "Free-In",        "Free-Out"};
-  EXPECT_EQ(tags, want);
+  EXPECT_EQ(TagsOf(ReadLogEntries(TodaysLog(root_))), want);
+}
+
+// An operator who rotates or removes the day's log between two calls finds the second call's
+// lines in a new file at the day's path, however soon that call comes.
+TEST_F(ExportsLogTest, LogRenamedOrRemovedBetweenTwoCallsOfOneSecondIsMadeAnew) {
+  ASSERT_TRUE(Load(root_, kProductFile));
+  const std::string moved = LogFolderOf(root_) + kSep + "rotated.log";
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "renamed" : "removed");
+    // Both calls must fall within one second: the pair is made again when a second ends between.
+    bool sameSecond = false;
+    for (int attempt = 0; attempt < 20 && !sameSecond; ++attempt) {
+      std::error_code ignored;
+      fs::remove(moved, ignored);
+      fs::remove(TodaysLog(root_), ignored);
+      const platform::LocalTime before = platform::Now();
+      Serve("");
+      const std::string day = TodaysLog(root_);
+      if (renamed) {
+        fs::rename(day, moved);
+      } else {
+        fs::remove(day);
+      }
+      Serve("");
+      sameSecond = SameSecond(before, platform::Now());
+    }
+    ASSERT_TRUE(sameSecond) << "no two calls within one second";
+    EXPECT_EQ(TagsOf(ReadLogEntries(TodaysLog(root_))), UndecodableCallTags());
+    if (renamed) {
+      EXPECT_EQ(TagsOf(ReadLogEntries(moved)), UndecodableCallTags());
+    }
+  }
 }
 
 TEST_F(ExportsLogTest, RenamedLibraryServesAndWritesNoLog) {
   ASSERT_TRUE(Load(root_, kRenamedFile));
-  const std::string response = Serve(client::EncryptRequest(kSecretRequest).c_str());
+  const std::string response = Serve(client::EncryptRequest(kUnservedSecretRequest).c_str());
   EXPECT_NE(response.find("<returncode>-3</returncode>"), std::string::npos) << response;
   EXPECT_FALSE(fs::exists(LogFolderOf(root_)));
 }
 
 TEST_F(ExportsLogTest, LogFailuresChangeNoResponse) {
-  const std::string request = client::EncryptRequest(kSecretRequest);
-  ASSERT_TRUE(Load(root_ + kSep + "logging", kLibraryFile));
+  const std::string request = client::EncryptRequest(kUnservedSecretRequest);
+  ASSERT_TRUE(Load(root_ + kSep + "logging", kProductFile));
   const std::string logged = Serve(request.c_str());
   ASSERT_TRUE(fs::exists(TodaysLog(root_ + kSep + "logging")));
 
@@ -173,14 +144,14 @@ TEST_F(ExportsLogTest, LogFailuresChangeNoResponse) {
   const std::string blocked = root_ + kSep + "blocked";
   fs::create_directories(blocked);
   std::ofstream(LogFolderOf(blocked)) << "a file";
-  ASSERT_TRUE(Load(blocked, kLibraryFile));
+  ASSERT_TRUE(Load(blocked, kProductFile));
   EXPECT_EQ(Serve(request.c_str()), logged);
-  EXPECT_EQ(ReadFile(LogFolderOf(blocked)), "a file");
+  EXPECT_EQ(ReadLogFile(LogFolderOf(blocked)), "a file");
 
 #if !defined(_WIN32)
   // A library folder beyond 260 bytes (Windows does not load from there at all).
   const std::string deep = root_ + kSep + std::string(120, 'd') + kSep + std::string(150, 'e');
-  ASSERT_TRUE(Load(deep, kLibraryFile));
+  ASSERT_TRUE(Load(deep, kProductFile));
   EXPECT_EQ(Serve(request.c_str()), logged);
   EXPECT_FALSE(fs::exists(LogFolderOf(deep)));
 #endif
@@ -189,7 +160,7 @@ TEST_F(ExportsLogTest, LogFailuresChangeNoResponse) {
 #if !defined(_WIN32)
 // With no umask to narrow them, the modes shown are the ones the library asks for.
 TEST_F(ExportsLogTest, LogFolderAndFileAreReadableByTheirOwnerOnly) {
-  ASSERT_TRUE(Load(root_, kLibraryFile));
+  ASSERT_TRUE(Load(root_, kProductFile));
   {
     const zvtest::ScopedUmask noMask(0);
     Serve("");
@@ -233,4 +204,4 @@ TEST_F(ExportsLogTest, SharedLibraryHasOnlyTheTwoPlainNames) {
 #endif
 
 }  // namespace
-}  // namespace zv
+}  // namespace zvtest

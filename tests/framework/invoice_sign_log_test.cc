@@ -3,11 +3,8 @@
 // loads a copy of it with the emulated device and key beside it, as a caller's folder holds them.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "support/codec_invoices.h"
 #include "support/emu_device_api.h"
 #include "support/invoice_requests.h"
+#include "support/log_reading.h"
 #include "support/shipped_library.h"
 #include "util/log.h"
 
@@ -32,47 +30,6 @@ const char* const kBesideFiles[] = {kDeviceFile, "libSm2Clt.so", "libdecodecert.
 #endif
 const char kSignTag[] = "签名数据:";
 
-struct Entry {
-  std::string tag, text;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The scrambled form: the marker, then hex pairs of a row byte pair and the XORed text.
-std::string Descramble(const std::string& entry) {
-  const size_t marker = std::strlen(zv::logdetail::kScrambledMarker);
-  if (entry.compare(0, marker, zv::logdetail::kScrambledMarker) != 0 || entry.size() < marker + 4) return "";
-  std::string bytes;
-  for (size_t i = marker; i + 1 < entry.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(entry.substr(i, 2), nullptr, 16));
-  const int row = static_cast<unsigned char>(bytes[1]) - 0x30;
-  if (row < 0 || row > 14) return "";
-  std::string text;
-  for (size_t i = 2; i < bytes.size(); ++i)
-    text += static_cast<char>(bytes[i] ^ zv::logdetail::kScrambleRows[row][(i - 2) % 15] ^
-                              zv::logdetail::kScrambleMix[(i - 2) % 15]);
-  return text;
-}
-
-std::vector<Entry> ReadEntries(const std::string& path) {
-  const std::string text = ReadFile(path);
-  std::vector<Entry> entries;
-  const size_t head = std::strlen("2019-10-11 12:34:56.789 0000abcd ");
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    const std::string line = text.substr(start, end - start);
-    const size_t colon = line.find(" : ", head);
-    if (line.size() >= head && colon != std::string::npos)
-      entries.push_back({line.substr(head, colon - head), line.substr(colon + 3)});
-  }
-  return entries;
-}
-
 class InvoiceSignLogTest : public ShippedLibraryTest {
  protected:
   void SetUp() override {
@@ -83,10 +40,9 @@ class InvoiceSignLogTest : public ShippedLibraryTest {
     ASSERT_TRUE(zv::BindDeviceLibraryForTest(root_ + "/" + kDeviceFile));
   }
 
-  std::vector<Entry> LogEntries() const {
-    return ReadEntries(root_ + "/_zovoclog/" + zv::logdetail::LogFileName("zovoc", zv::platform::Now()));
+  std::vector<LogEntry> LogEntries() const {
+    return ReadLogEntries(root_ + "/_zovoclog/" + zv::logdetail::LogFileName("zovoc", zv::platform::Now()));
   }
-
 };
 
 // What the device's record of the invoice gives to sign, rebuilt here by the type's codec.
@@ -115,7 +71,7 @@ TEST_F(InvoiceSignLogTest, SignTextIsLoggedBetweenRequestAndResponse) {
 
   std::vector<std::string> tags;
   std::vector<std::string> signTexts;
-  for (const Entry& e : LogEntries()) {
+  for (const LogEntry& e : LogEntries()) {
     if (e.tag == "OptD-InputInfo-De" || e.tag == "OptD-OutputInfo" || e.tag == kSignTag) tags.push_back(e.tag);
     if (e.tag == kSignTag) signTexts.push_back(Descramble(e.text));
   }
@@ -208,7 +164,7 @@ TEST_F(InvoiceSignLogTest, EachCodecSignsAndVerifiesTheTextWrittenOutForItsInvoi
     ASSERT_NE(ServeXml(FpqmyqRequest(verify)).find("<returncode>0<"), std::string::npos);
   }
   std::vector<std::string> signTexts;
-  for (const Entry& e : LogEntries()) {
+  for (const LogEntry& e : LogEntries()) {
     if (e.tag == kSignTag) signTexts.push_back(Descramble(e.text));
   }
   ASSERT_EQ(signTexts.size(), 2 * std::size(kSignTexts));

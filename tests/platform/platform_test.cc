@@ -206,15 +206,22 @@ TEST_F(PlatformFolderTest, AppendHandleAddsToTheFileAndKnowsWhenItsPathLeavesIt)
     Touch("day.log");
     const FileHandle file = OpenAppendHandle(path);
     ASSERT_NE(file, kNoFile);
-    EXPECT_TRUE(AppendToFile(file, "line\r\n", 6));
+    EXPECT_EQ(AppendToFile(file, "line\r\n", 6), AppendResult::kWritten);
     EXPECT_EQ(ReadAll(path), "xline\r\n") << "with the system once written";
-    EXPECT_TRUE(IsFileAtPath(file, path));
+    uint64_t size = 0;
+    EXPECT_TRUE(FileSizeOf(file, &size));
+    EXPECT_EQ(size, 7u);
+    FileId id;
+    ASSERT_TRUE(IdOfFile(file, &id));
+    EXPECT_TRUE(IsFileAtPath(id, path));
     c.change(path, elsewhere);
-    EXPECT_EQ(IsFileAtPath(file, path), c.stillThere);
+    EXPECT_EQ(IsFileAtPath(id, path), c.stillThere);
     CloseFileHandle(file);
   }
   EXPECT_EQ(OpenAppendHandle(PathOf("missing") + PathSeparator() + "x.log"), kNoFile);
   EXPECT_EQ(OpenAppendHandle(""), kNoFile);
+  fs::create_directory(PathOf("folder.log"));
+  EXPECT_EQ(OpenAppendHandle(PathOf("folder.log")), kNoFile);
 }
 
 TEST(PlatformTimeTest, NowIsTheLocalCalendarTimeWithMilliseconds) {

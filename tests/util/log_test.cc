@@ -1,4 +1,5 @@
-// The log's pieces: masking, scrambling, the line and the file name, the folder and its pruning.
+// The log's pieces: masking, scrambling, the line and the file name, the folder and its pruning,
+// through log sites over scratch folders with clocks of their own.
 #include "util/log.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/file_modes.h"
+#include "support/log_reading.h"
+#include "support/log_site_fixture.h"
 
 namespace zv::logdetail {
 namespace {
@@ -21,27 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kSep = platform::PathSeparator();
-#if defined(_WIN32)
-const char kLibraryName[] = "QEVOR_ZOVOC.dll";
-#else
-const char kLibraryName[] = "libQEVOR_ZOVOC.so";
-#endif
+const char* const kLibraryName = zvtest::kProductFile;
 
-// Undoes the scrambling of an entry text ("FF99011099FF" + hex); empty when it is not one.
-std::string Descramble(const std::string& entry) {
-  const size_t marker = std::strlen(kScrambledMarker);
-  if (entry.compare(0, marker, kScrambledMarker) != 0 || (entry.size() - marker) % 2 != 0) return "";
-  std::string bytes;
-  for (size_t i = marker; i < entry.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(entry.substr(i, 2), nullptr, 16));
-  if (bytes.size() < 2 || bytes[0] != 0x01) return "";
-  const int row = static_cast<unsigned char>(bytes[1]) - 0x30;
-  if (row < 0 || row > 14) return "";
-  std::string text;
-  for (size_t i = 2; i < bytes.size(); ++i)
-    text += static_cast<char>(bytes[i] ^ kScrambleRows[row][(i - 2) % 15] ^ kScrambleMix[(i - 2) % 15]);
-  return text;
-}
+using zvtest::Descramble;
+using zvtest::EntryText;
+using zvtest::TestClock;
+using zvtest::ThreadHex;
+
+// What an entry of text holds once read back: the text as masked.
+std::string Masked(const char* text) { return Descramble(EntryText(text)); }
 
 struct MaskCase {
   const char* name;
@@ -67,7 +57,7 @@ TEST(LogMaskTest, MasksTheContentOfEveryPinElement) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(MaskLogText(c.text), c.want);
+    EXPECT_EQ(Masked(c.text), c.want);
   }
 }
 
@@ -87,57 +77,55 @@ TEST(LogMaskTest, LeavesTextsWithoutPinContentAsTheyAre) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(MaskLogText(c.text), c.want);
+    EXPECT_EQ(Masked(c.text), c.want);
   }
 }
 
 TEST(LogMaskTest, EmptyElementTagIsNotTakenForAStartTagWithoutEnd) {
   // A later real element must still be found and masked; nothing after <sksbkl/> is cut.
-  EXPECT_EQ(MaskLogText("<sksbkl/><kpr>A</kpr><sksbkl>99</sksbkl><je>1</je>"),
+  EXPECT_EQ(Masked("<sksbkl/><kpr>A</kpr><sksbkl>99</sksbkl><je>1</je>"),
             "<sksbkl/><kpr>A</kpr><sksbkl>***</sksbkl><je>1</je>");
 }
 
 TEST(LogScrambleTest, EveryRowDescramblesBackToTheText) {
   const std::string text = "<business id=\"FPKJ\"><je>100.00</je>测试</business>";
+  std::string plainHex;
+  for (unsigned char b : text) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", b);
+    plainHex += pair;
+  }
   for (int row = 0; row < 15; ++row) {
     SCOPED_TRACE(row);
-    std::string out(text.size() + 2, '\0');
-    ScrambleWithRow(row, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    reinterpret_cast<unsigned char*>(&out[0]));
-    EXPECT_EQ(out[0], 0x01);
-    EXPECT_EQ(out[1], static_cast<char>('0' + row));
-    EXPECT_NE(out.substr(2), text);
-    std::string hex;
-    for (unsigned char b : out) {
-      char pair[3];
-      std::snprintf(pair, sizeof pair, "%02X", b);
-      hex += pair;
-    }
-    EXPECT_EQ(Descramble(kScrambledMarker + hex), text);
+    std::string entry;
+    AppendScrambledText(row, reinterpret_cast<const unsigned char*>(text.data()), text.size(), &entry);
+    char lead[8];
+    std::snprintf(lead, sizeof lead, "01%02X", 0x30 + row);
+    EXPECT_EQ(entry.substr(0, 16), std::string(kScrambledMarker) + lead);
+    EXPECT_EQ(entry.size(), 16 + plainHex.size());
+    EXPECT_NE(entry.substr(16), plainHex);
+    EXPECT_EQ(Descramble(entry), text);
   }
 }
 
-TEST(LogScrambleTest, ScrambleLogTextChoosesOneOfTheFifteenRows) {
-  const unsigned char text[] = "abc";
-  unsigned char out[5] = {};
-  size_t length = 0;
-  ScrambleLogText(text, 3, out, &length);
-  EXPECT_EQ(length, 5u);
-  EXPECT_EQ(out[0], 0x01);
-  EXPECT_GE(out[1], '0');
-  EXPECT_LE(out[1], '>');
+TEST(LogScrambleTest, RowIsOneOfTheFifteen) {
+  for (int draw = 0; draw < 20; ++draw) {
+    const int row = ScrambleRow();
+    EXPECT_GE(row, 0);
+    EXPECT_LE(row, 14);
+  }
 }
 
 TEST(LogScrambleTest, EntryTextIsMarkerAndUpperHexOfTheMaskedText) {
   const char* request = "<input><sksbkl>123456</sksbkl><ysj>secret</ysj></input>";
-  const std::string entry = ScrambledEntryText(request);
+  const std::string entry = EntryText(request);
   EXPECT_EQ(entry.find_first_not_of("0123456789ABCDEF"), std::string::npos);
   EXPECT_EQ(Descramble(entry), "<input><sksbkl>***</sksbkl><ysj>***</ysj></input>");
 }
 
 TEST(LogScrambleTest, EmptyAndNullTextsGiveTheMarkerAndTheRowAlone) {
   for (const char* text : {"", static_cast<const char*>(nullptr)}) {
-    const std::string entry = ScrambledEntryText(text);
+    const std::string entry = EntryText(text);
     ASSERT_EQ(entry.size(), 16u);
     EXPECT_EQ(entry.substr(0, 14), "FF99011099FF01");
     EXPECT_EQ(entry[14], '3');
@@ -190,7 +178,7 @@ TEST(LogMaskTest, NeedsMaskingSeesEveryStartTagThatMaskingActsOn) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(NeedsMasking(c.text, std::strlen(c.text)), c.want);
     if (!c.want) {
-      EXPECT_EQ(MaskLogText(c.text), c.text);
+      EXPECT_EQ(Masked(c.text), c.text);
     }
   }
 }
@@ -202,28 +190,6 @@ TEST(LogLineTest, ReceivedRequestKeepsOnlyLengthAndDigest) {
   EXPECT_EQ(ReceivedRequestText("").substr(0, 13), "length 0 sm3 ");
 }
 
-TEST(LogLineTest, LineHoldsDateTimeThreadTagAndTextEndingInCrLf) {
-  const platform::LocalTime t{2019, 10, 1, 9, 5, 7, 42};
-  struct Case {
-    const char* name;
-    unsigned long thread;
-    const char* tag;
-    const char* text;
-    const char* want;
-  } const kCases[] = {
-      {"plain", 0x1a2b, "Zovo-Version", "1.0.0.2",
-       "2019-10-01 09:05:07.042 00001a2b Zovo-Version : 1.0.0.2\r\n"},
-      {"null tag", 7, nullptr, "x", "2019-10-01 09:05:07.042 00000007  : x\r\n"},
-      {"null text", 7, "Free-In", nullptr, "2019-10-01 09:05:07.042 00000007 Free-In : \r\n"},
-      {"wide thread id", 0xdeadbeef, "t", "", "2019-10-01 09:05:07.042 deadbeef t : \r\n"},
-      {"GBK tag", 1, "签名数据:", "FF", "2019-10-01 09:05:07.042 00000001 签名数据: : FF\r\n"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(FormatLogLine(t, c.thread, c.tag, c.text), c.want);
-  }
-}
-
 TEST(LogLineTest, HeadAtTheEdgesOfItsFieldWidths) {
   struct Case {
     const char* name;
@@ -232,6 +198,7 @@ TEST(LogLineTest, HeadAtTheEdgesOfItsFieldWidths) {
     const char* want;
   } const kCases[] = {
       {"all zero", {0, 0, 0, 0, 0, 0, 0}, 0, "0000-00-00 00:00:00.000 00000000 t : "},
+      {"padded fields", {2019, 10, 1, 9, 5, 7, 42}, 0x1a2b, "2019-10-01 09:05:07.042 00001a2b t : "},
       {"widest values", {9999, 12, 31, 23, 59, 59, 999}, 0xffffffff, "9999-12-31 23:59:59.999 ffffffff t : "},
       {"five-digit year", {10000, 1, 2, 3, 4, 5, 6}, 0xa, "10000-01-02 03:04:05.006 0000000a t : "},
       {"negative field", {2019, 10, -1, 1, 2, 3, 4}, 0x10, "2019-10--1 01:02:03.004 00000010 t : "},
@@ -262,21 +229,8 @@ TEST(LogLineTest, LibraryFolderOnlyForTheLibraryFileName) {
 #endif
 }
 
-class LogFolderTest : public ::testing::Test {
+class LogFolderTest : public zvtest::LogSiteTest {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    root_ = (fs::temp_directory_path() / ("zv_log_" + std::to_string(seed()))).string();
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  std::string LogDir() const { return root_ + kSep + "_zovoclog"; }
-  std::string ModuleIn(const std::string& folder, const std::string& name = kLibraryName) const {
-    return folder + kSep + name;
-  }
   void AddLogFiles(int count) const {
     fs::create_directories(LogDir());
     for (int day = 1; day <= count; ++day) {
@@ -286,14 +240,7 @@ class LogFolderTest : public ::testing::Test {
     }
   }
   std::vector<std::string> LogFiles() const { return platform::ListFiles(LogDir(), ""); }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::string root_;
+  static std::string ReadFile(const std::string& path) { return zvtest::ReadLogFile(path); }
 };
 
 TEST_F(LogFolderTest, PruningDeletesTheOldestFileFromEightOn) {
@@ -324,11 +271,9 @@ TEST_F(LogFolderTest, PruningCountsOnlyPrefixedFilesAndSkipsFolders) {
 
 TEST_F(LogFolderTest, SiteWritesCrLfLinesIntoTodaysFileBesideTheLibrary) {
   LogSite site([this] { return ModuleIn(root_); });
-  const std::string path = site.LogFilePath();
-  ASSERT_EQ(path, LogDir() + kSep + LogFileName("zovoc", platform::Now()));
-  WriteLine(path, "Free-In", "In");
-  WriteLine(path, "Free-Out", "over");
-  const std::string text = ReadFile(path);
+  site.WritePlain("Free-In", "In");
+  site.WritePlain("Free-Out", "over");
+  const std::string text = ReadFile(LogDir() + kSep + LogFileName("zovoc", platform::Now()));
   EXPECT_NE(text.find(" Free-In : In\r\n"), std::string::npos) << text;
   EXPECT_LT(text.find("Free-In"), text.find("Free-Out"));
   EXPECT_EQ(text.size() - text.rfind("over\r\n"), 6u) << "appended, last line last";
@@ -338,24 +283,24 @@ TEST_F(LogFolderTest, SiteWritesCrLfLinesIntoTodaysFileBesideTheLibrary) {
 TEST_F(LogFolderTest, SitePrunesAtMostOneFilePerProcess) {
   AddLogFiles(9);
   LogSite site([this] { return ModuleIn(root_); });
-  ASSERT_FALSE(site.LogFilePath().empty());
+  ASSERT_TRUE(site.CanLog());
   EXPECT_EQ(LogFiles().size(), 8u);
   AddLogFiles(9);  // the deleted one comes back: the site does not prune again
-  ASSERT_FALSE(site.LogFilePath().empty());
+  ASSERT_TRUE(site.CanLog());
   EXPECT_EQ(LogFiles().size(), 9u);
 }
 
 TEST_F(LogFolderTest, RenamedLibraryWritesNoLog) {
   LogSite site([this] { return ModuleIn(root_, "renamed.dll"); });
-  EXPECT_EQ(site.LogFilePath(), "");
+  EXPECT_FALSE(site.CanLog());
+  site.WritePlain("Free-In", "In");
   EXPECT_FALSE(fs::exists(LogDir()));
 }
 
 TEST_F(LogFolderTest, LogFolderTakenByAFileLosesTheEntriesSilently) {
   std::ofstream(LogDir()) << "not a folder";
   LogSite site([this] { return ModuleIn(root_); });
-  const std::string path = site.LogFilePath();
-  WriteLine(path, "Free-In", "In");  // cannot be opened: skipped
+  site.WritePlain("Free-In", "In");  // cannot be opened: skipped
   EXPECT_EQ(ReadFile(LogDir()), "not a folder");
 }
 
@@ -364,16 +309,16 @@ TEST_F(LogFolderTest, PathsBeyondTheBoundWriteNothing) {
   const std::string folder = root_ + kSep + std::string(235 - root_.size() - 1, 'p');
   fs::create_directories(folder);
   LogSite site([&folder] { return folder + kSep + kLibraryName; });
-  EXPECT_EQ(site.LogFilePath(), "");
+  ASSERT_TRUE(site.CanLog());
+  site.WritePlain("Free-In", "In");
+  EXPECT_TRUE(fs::is_directory(folder + kSep + "_zovoclog"));
   EXPECT_TRUE(platform::ListFiles(folder + kSep + "_zovoclog", "").empty());
-  WriteLine("", "tag", "text");  // an empty path writes nothing and does not fail
 }
 
 TEST_F(LogFolderTest, FolderMissingEntirelyIsNotCreatedAboveOneLevel) {
   const std::string missing = root_ + kSep + "gone";
   LogSite site([&missing] { return missing + kSep + kLibraryName; });
-  const std::string path = site.LogFilePath();
-  WriteLine(path, "Free-In", "In");
+  site.WritePlain("Free-In", "In");
   EXPECT_FALSE(fs::exists(missing));
 }
 
@@ -387,25 +332,11 @@ TEST_F(LogFolderTest, ModuleIsLookedForOnceWhetherFoundOrNot) {
     });
     site.InitDllFolder();
     for (int call = 0; call < 3; ++call) {
-      site.LogFilePath();
+      site.CanLog();
       site.WritePlain("Free-In", "In");
     }
     EXPECT_EQ(lookups, 1);
   }
-}
-
-// A clock the test sets; every line of a site reads it.
-struct TestClock {
-  platform::LocalTime now{2026, 12, 31, 23, 59, 59, 998};
-  std::function<platform::LocalTime()> Reader() {
-    return [this] { return now; };
-  }
-};
-
-std::string ThreadHex() {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(platform::CurrentThreadId()));
-  return hex;
 }
 
 TEST_F(LogFolderTest, LinesOfOneCallGoToTheFileOfTheirOwnDate) {
@@ -440,6 +371,29 @@ TEST_F(LogFolderTest, LineWithItsHeadWrittenAtTheMomentOfWriting) {
                 " 签名数据: : FF99011099FF01330775C799C13C577098C99D5B5739DB0B2F989BDC660B7F1A1B65BA\r\n");
 }
 
+TEST_F(LogFolderTest, LineHoldsDateTimeThreadTagAndTextEndingInCrLf) {
+  TestClock clock;
+  clock.now = {2019, 10, 1, 9, 5, 7, 42};
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  struct Case {
+    const char* name;
+    const char* tag;
+    const char* text;
+    const char* want;  // after the date, time and thread
+  } const kCases[] = {
+      {"plain", "Zovo-Version", "1.0.0.2", " Zovo-Version : 1.0.0.2\r\n"},
+      {"null tag", nullptr, "x", "  : x\r\n"},
+      {"null text", "Free-In", nullptr, " Free-In : \r\n"},
+      {"GBK tag", "签名数据:", "FF", " 签名数据: : FF\r\n"},
+  };
+  std::string want;
+  for (const auto& c : kCases) {
+    site.WritePlain(c.tag, c.text);
+    want += "2019-10-01 09:05:07.042 " + ThreadHex() + c.want;
+  }
+  EXPECT_EQ(ReadFile(DayLog("2019-10-01")), want);
+}
+
 // A year of five digits makes the head longer than the room kept for it: the line moves along.
 TEST_F(LogFolderTest, HeadWiderThanItsRoomIsWrittenWhole) {
   TestClock clock;
@@ -451,8 +405,9 @@ TEST_F(LogFolderTest, HeadWiderThanItsRoomIsWrittenWhole) {
 }
 
 TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
-  LogSite site([this] { return ModuleIn(root_); });
-  const std::string path = site.LogFilePath();
+  TestClock clock;
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  const std::string path = DayLog("2026-12-31");
   site.BeginCall();
   site.WritePlain("Zovo-Version", "1.0.0.2");
   EXPECT_NE(ReadFile(path).find(" Zovo-Version : 1.0.0.2\r\n"), std::string::npos);
@@ -463,13 +418,13 @@ TEST_F(LogFolderTest, EachLineOfACallIsInTheFileOnceWritten) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-// The day's file may stay open between calls; an operator who removes or renames it gets a new
-// one at the next call, while lines within one second of the last check go where the open file is.
+// The day's file stays open between calls; an operator who removes or renames it gets a new one
+// at the next call, however soon it comes.
 TEST_F(LogFolderTest, LogRemovedOrRenamedBetweenCallsIsMadeAnew) {
   const std::string day = LogDir() + kSep + "zovoc_2026-12-31.log";
   const std::string t = ThreadHex();
   const std::string first = "2026-12-31 23:59:58.001 " + t + " Free-In : In\r\n";
-  const std::string second = "2026-12-31 23:59:59.002 " + t + " Free-Out : over\r\n";
+  const std::string second = "2026-12-31 23:59:58.002 " + t + " Free-Out : over\r\n";
   struct Case {
     const char* name;
     bool renamed;
@@ -489,7 +444,7 @@ TEST_F(LogFolderTest, LogRemovedOrRenamedBetweenCallsIsMadeAnew) {
     } else {
       fs::remove(day);
     }
-    clock.now = {2026, 12, 31, 23, 59, 59, 2};
+    clock.now = {2026, 12, 31, 23, 59, 58, 2};
     site.BeginCall();
     site.WritePlain("Free-Out", "over");
     site.EndCall();
@@ -503,8 +458,9 @@ TEST_F(LogFolderTest, LogRemovedOrRenamedBetweenCallsIsMadeAnew) {
 // Calls on several threads share the one open file: none closes it under another, and no line
 // is cut or mixed into another.
 TEST_F(LogFolderTest, OverlappingCallsOnThreadsKeepEveryLineWhole) {
-  LogSite site([this] { return ModuleIn(root_); });
-  const std::string path = site.LogFilePath();
+  TestClock clock;
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
+  const std::string path = DayLog("2026-12-31");
   constexpr int kThreads = 4, kCalls = 50;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -535,12 +491,13 @@ TEST_F(LogFolderTest, OverlappingCallsOnThreadsKeepEveryLineWhole) {
 // The log holds taxpayer and invoice data: with no umask to narrow them, the modes shown are
 // the ones the library asks for.
 TEST_F(LogFolderTest, FolderAndFilesAreTheOwnersAlone) {
-  LogSite site([this] { return ModuleIn(root_); });
-  const std::string other = LogDir() + kSep + "zovoc_2000-01-01.log";
+  TestClock clock;
+  LogSite site([this] { return ModuleIn(root_); }, clock.Reader());
   {
     const zvtest::ScopedUmask noMask(0);
     site.WritePlain("Free-In", "In");
-    WriteLine(other, "Free-Out", "over");
+    clock.now = {2027, 1, 1, 0, 0, 0, 0};
+    site.WritePlain("Free-Out", "over");
   }
   struct Case {
     const char* name;
@@ -549,8 +506,8 @@ TEST_F(LogFolderTest, FolderAndFilesAreTheOwnersAlone) {
     unsigned want;
   } const kCases[] = {
       {"log folder", LogDir(), fs::file_type::directory, 0700},
-      {"day's file", site.LogFilePath(), fs::file_type::regular, 0600},
-      {"file of a given path", other, fs::file_type::regular, 0600},
+      {"day's file", DayLog("2026-12-31"), fs::file_type::regular, 0600},
+      {"next day's file", DayLog("2027-01-01"), fs::file_type::regular, 0600},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
