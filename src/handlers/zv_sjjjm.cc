@@ -115,6 +115,9 @@ int64_t ZV_Sjjjm::WriteDataFile(const std::string& image) {
   const std::string target = platform::FinalLinkTarget(wjlj);
   const platform::Replacement replacement = platform::ReplacementFor(target);
   if (replacement != platform::Replacement::kNone) {
+    // A file written past the process's size limit raises a signal that ends the host: the
+    // new file would be a regular one, so an image that does not fit is refused before it.
+    if (image.size() > platform::FileSizeLimit()) return SetParamError(kParamFileFailed);
     const Replaced replaced = ReplaceWhole(target, image, replacement);
     if (replaced == Replaced::kYes) return 0;
     if (replaced == Replaced::kFailed) return SetParamError(kParamFileFailed);

@@ -99,7 +99,8 @@ bool FlushFileToDisk(std::FILE* file);
 // opening it with "wb" would: true when all of them were taken and the file closed. On POSIX
 // it never waits for a named pipe (one without a reader fails at once, one that cannot take
 // all the bytes at once takes what it can and fails), and a reader that has gone does not end
-// the host with SIGPIPE. On Windows opening a pipe never waits.
+// the host with SIGPIPE; a regular file is left as it was when the bytes would pass the file-size
+// limit (FileSizeLimit). On Windows opening a pipe never waits.
 bool WriteFileInPlace(const std::string& path, const std::string& bytes);
 // Renames `from` to `to`, replacing a file there in one step: a reader of `to` sees the old
 // file or the new one, never part of either. On Windows the new file takes the replaced one's

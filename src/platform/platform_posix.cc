@@ -333,12 +333,23 @@ bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
   if (path.empty()) return false;
   // Opened without waiting: a pipe without a reader refuses at once where "wb" would wait for
   // one. Never the host's controlling terminal.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return false;
+  }
+  // A regular file is cut only once the bytes are known to fit under the process's file-size
+  // limit: a write past it raises SIGXFSZ, whose default action ends the host, and a file
+  // refused for it keeps its bytes.
+  if (S_ISREG(info.st_mode) && (bytes.size() > FileSizeLimit() || ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return false;
+  }
   // A pipe is written without waiting too: a reader that holds it open and never reads would
   // keep the host waiting for ever. Anything else writes as it would for "wb".
-  struct stat info;
-  if (fstat(fd, &info) == 0 && !S_ISFIFO(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISFIFO(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   SigpipeHeld held;
   const bool written = WriteAll(fd, bytes.data(), bytes.size());
   return close(fd) == 0 && written;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/file_modes.h"
 #include "support/sjjjm_fixture.h"
 
@@ -43,25 +44,9 @@ std::string LinkText(const std::string& path) {
 // What `run` returns, run in a child process so that what it changes of the process (a limit,
 // its user) ends with it.
 std::string InChild(const std::function<std::string()>& run) {
-  int answer[2];
-  if (pipe(answer) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    close(answer[0]);
-    const std::string text = run();
-    const bool sent = write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    _exit(sent ? 0 : 1);
-  }
-  close(answer[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(answer[0]);
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  return text;
+  const ChildResult child = RunInChild(run);
+  EXPECT_TRUE(ExitedCleanly(child.status)) << DescribeStatus(child.status);
+  return child.told;
 }
 
 // The path has no length limit of its own: the system takes a long path or refuses a name it
@@ -287,21 +272,43 @@ TEST_F(SjjjmTest, WithoutPrivilegeAFileIsWrittenAsWbWouldWriteIt) {
   }
 }
 
-// A write cut short by a file-size limit, in a child process so that the limit ends with it:
-// the answer is the file's failure, the target keeps its bytes and no part of a file is left.
-TEST_F(SjjjmTest, AWriteCutShortLeavesTheTargetAsItWas) {
-  WriteFile(path, OldContents());
-  const std::string text = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{40, 40};  // the image of 5 bytes of data has 96
-    setrlimit(RLIMIT_FSIZE, &limit);
-    emu().ClearJournal();
-    const std::string response = zv::test::Call(SjjjmRequest(SjjjmFields("hello", path)));
-    return response + "--\n" + Journal();
-  });
-  EXPECT_EQ(text, FileFailure() + "--\nZV_OpenApp\nZV_DataEnDecrypt\nZV_CloseApp\n");
-  EXPECT_EQ(ReadFile(path), OldContents());
-  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"data.bin"});
+// A file-size limit the image would pass, in a child process so that the limit ends with it:
+// the answer is the file's failure, the target keeps its bytes and no part of a file is left,
+// and the host lives whether it keeps the default action of SIGXFSZ (ending the process) or
+// ignores it. Both ways of writing are refused before they cut anything: a file with one name
+// is replaced through a new file, one with two is written in place.
+TEST_F(SjjjmTest, AFileSizeLimitLeavesTheTargetAsItWasAndTheHostAlive) {
+  struct Case {
+    const char* name;
+    bool ignoreSignal;
+    bool secondName;
+  };
+  const Case cases[] = {
+      {"replaced, signal at its default", false, false},
+      {"replaced, signal ignored", true, false},
+      {"in place, signal at its default", false, true},
+      {"in place, signal ignored", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, OldContents());
+    const std::string other = dir + "/other.bin";
+    if (c.secondName) { ASSERT_EQ(link(path.c_str(), other.c_str()), 0); }
+    const std::string text = InChild([&] {
+      signal(SIGXFSZ, c.ignoreSignal ? SIG_IGN : SIG_DFL);
+      const rlimit limit{40, 40};  // the image of 5 bytes of data has 96
+      setrlimit(RLIMIT_FSIZE, &limit);
+      emu().ClearJournal();
+      const std::string response = zv::test::Call(SjjjmRequest(SjjjmFields("hello", path)));
+      return response + "--\n" + Journal();
+    });
+    EXPECT_EQ(text, FileFailure() + "--\nZV_OpenApp\nZV_DataEnDecrypt\nZV_CloseApp\n");
+    EXPECT_EQ(ReadFile(path), OldContents());
+    std::vector<std::string> names{"data.bin"};
+    if (c.secondName) names.push_back("other.bin");
+    EXPECT_EQ(FolderEntries(dir), names);
+    std::remove(other.c_str());
+  }
 }
 
 }  // namespace
