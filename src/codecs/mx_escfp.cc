@@ -140,10 +140,10 @@ int64_t ZV_MxEscfp::ParseInputXml(XmlDocument& doc) {
   return 0;
 }
 
-int64_t ZV_MxEscfp::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
+int64_t ZV_MxEscfp::ParseInvoiceXml(XmlDocument&) { return SetResult(0); }
 
 // Used-car invoices carry no tax rates: there is nothing to total, and nothing is read.
-int64_t ZV_MxEscfp::CountTaxRates(const char* record) { return SetResult(IgnoreInput(record)); }
+int64_t ZV_MxEscfp::CountTaxRates(const char*) { return SetResult(0); }
 
 // ---- device record
 

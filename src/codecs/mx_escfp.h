@@ -27,11 +27,11 @@ class ZV_MxEscfp final : public ZV_MxFunction {
   int64_t BuildSignData(std::string& out) override;
   int64_t BuildDeviceInvoice(std::string& out) override;
   int64_t BuildGroupXml(std::string& out) override;
-  int64_t CheckInvoice() override { return SetResult(NoOperation()); }
+  int64_t CheckInvoice() override { return SetResult(0); }
   void ResetRecord() override;
   std::string GetFplxdm() override { return "006"; }
   int GetBufferSize() override { return 8192; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
   bool RenewForRecord() override { return RenewFromFresh(*this); }
 
   std::string gfmc, gfdm, gfdz, gfdh;

@@ -228,9 +228,6 @@ class ZV_MxFunction {
   // code's factor, other units count as they stand.
   int64_t AddOilLine(const InvoiceItem& line);
 
-  int64_t NoOperation() { return 0; }
-  int64_t IgnoreInput(const void*) { return 0; }
-
  private:
   void ReadReversedInvoice(RecordReader& reader);
   int64_t TakeStoredForm(const std::string& body, const RecordBodyForm& form);

@@ -107,9 +107,9 @@ int64_t ZV_MxJdcfp::ParseInputXml(XmlDocument& doc) {
   return 0;
 }
 
-int64_t ZV_MxJdcfp::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
+int64_t ZV_MxJdcfp::ParseInvoiceXml(XmlDocument&) { return SetResult(0); }
 
-int64_t ZV_MxJdcfp::CheckInvoice() { return SetResult(NoOperation()); }
+int64_t ZV_MxJdcfp::CheckInvoice() { return SetResult(0); }
 
 void ZV_MxJdcfp::ResetRecord() {
   RecordLength = 0;

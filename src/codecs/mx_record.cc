@@ -82,12 +82,6 @@ void RecordReader::FixedTextInto(size_t bytes, std::string& field) {
   position_ += 2 * bytes;
 }
 
-std::string RecordReader::LengthText() {
-  std::string text;
-  LengthTextInto(text);
-  return text;
-}
-
 void RecordReader::LengthTextInto(std::string& text) {
   int32_t bytes = Hex(2);
   if (failed_ || bytes < 0) {

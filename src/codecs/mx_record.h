@@ -36,8 +36,8 @@ class RecordReader {
   // HexToAmount of count characters; "-" in front when negative and the amount is not zero.
   std::string Amount(bool negative, int decimals = 2, size_t count = 12);
   void FixedTextInto(size_t bytes, std::string& field);
-  std::string LengthText();             // one length byte N, then N bytes
-  void LengthTextInto(std::string& text);  // left as it was when the read fails
+  // One length byte N, then N bytes; the text is left as it was when the read fails.
+  void LengthTextInto(std::string& text);
   void SkipLengthText();
   // Steps over count length-prefixed texts with the checks of reading them; false when one of
   // them does not fit.

@@ -103,7 +103,7 @@ void ReadItemTable(RecordReader& reader, int& count, std::vector<InvoiceItem>& l
 class RecordScratch final : public ZV_MxZzs {
  public:
   std::string GetFplxdm() override { return fplxdm; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
 };
 
 }  // namespace
@@ -201,7 +201,7 @@ int64_t ZV_MxZzs::ReadItemList(XmlDocument& doc, const char* name, int limit, in
   return code;
 }
 
-int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument& doc) { return SetResult(IgnoreInput(&doc)); }
+int64_t ZV_MxZzs::ParseInvoiceXml(XmlDocument&) { return SetResult(0); }
 
 // ---- pre-issue checks and record state
 

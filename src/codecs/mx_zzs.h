@@ -61,7 +61,7 @@ class ZV_MxZyfp final : public ZV_MxZzs {
  public:
   ZV_MxZyfp();
   std::string GetFplxdm() override { return "004"; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
   bool RenewForRecord() override { return RenewFromFresh(*this); }
 };
 
@@ -69,7 +69,7 @@ class ZV_MxPtfp final : public ZV_MxZzs {
  public:
   ZV_MxPtfp();
   std::string GetFplxdm() override { return "007"; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
   bool RenewForRecord() override { return RenewFromFresh(*this); }
 };
 
@@ -77,7 +77,7 @@ class ZV_MxDzfp final : public ZV_MxZzs {
  public:
   ZV_MxDzfp();
   std::string GetFplxdm() override { return "026"; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
   bool RenewForRecord() override { return RenewFromFresh(*this); }
 };
 

@@ -130,8 +130,8 @@ class ProbeCodec : public ZV_MxFunction {
  public:
   ProbeCodec() { fplxdm = GetFplxdm(); }
 
-  int64_t ParseInputXml(XmlDocument&) override { return NoOperation(); }
-  int64_t ParseInvoiceXml(XmlDocument& doc) override { return IgnoreInput(&doc); }
+  int64_t ParseInputXml(XmlDocument&) override { return 0; }
+  int64_t ParseInvoiceXml(XmlDocument&) override { return 0; }
   int64_t ParseDeviceInvoice(const char* record) override { return Read(record, true); }
   int64_t CountTaxRates(const char* record) override { return Read(record, false); }
   int64_t BuildSignData(std::string&) override { return 0; }
@@ -149,11 +149,11 @@ class ProbeCodec : public ZV_MxFunction {
     return SetResult(writer.Error());
   }
   int64_t BuildGroupXml(std::string&) override { return 0; }
-  int64_t CheckInvoice() override { return NoOperation(); }
+  int64_t CheckInvoice() override { return 0; }
   void ResetRecord() override { RecordLength = Xh = 0; }
   std::string GetFplxdm() override { return "999"; }
   int GetBufferSize() override { return 8192; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
 
   int OilMarker = -1;
 
@@ -168,7 +168,8 @@ class ProbeCodec : public ZV_MxFunction {
     ghdwsbh = slots.Text110;
     OilMarker = slots.OilMarker;
     if (KplxValue != 2) {
-      std::string remark = reader.LengthText();
+      std::string remark;
+      reader.LengthTextInto(remark);
       std::string code = reader.Digits(20);
       if (!reader.Failed()) {
         bz = remark;
