@@ -26,7 +26,7 @@ class ZV_MxJdcfp final : public ZV_MxFunction {
   void ResetRecord() override;
   std::string GetFplxdm() override { return "005"; }
   int GetBufferSize() override { return 8192; }
-  int64_t ReservedOperation() override { return NoOperation(); }
+  int64_t ReservedOperation() override { return 0; }
   bool RenewForRecord() override { return RenewFromFresh(*this); }
 
   std::string sfzhm;  // buyer's identity or organisation number

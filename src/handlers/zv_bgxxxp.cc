@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -23,11 +22,6 @@ int64_t ZV_Bgxxxp::Execute() {
   if (!Device.WriteManageData(bgxxmw)) return CopyDeviceError();
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Bgxxxp::BuildOutput(std::string& response) {
-  ResponseWriter out("BGXXXP");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

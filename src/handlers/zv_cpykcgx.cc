@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -26,11 +25,6 @@ int64_t ZV_Cpykcgx::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Cpykcgx::BuildOutput(std::string& response) {
-  ResponseWriter out("CPYKCGX");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

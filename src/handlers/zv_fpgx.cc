@@ -3,7 +3,6 @@
 #include "device/device_api.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
-#include "framework/response_writer.h"
 #include "util/crt.h"
 
 namespace zv {
@@ -36,11 +35,6 @@ int64_t ZV_Fpgx::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Fpgx::BuildOutput(std::string& response) {
-  ResponseWriter out("FPGX");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -28,11 +27,6 @@ int64_t ZV_Gpxxxp::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Gpxxxp::BuildOutput(std::string& response) {
-  ResponseWriter out("GPXXXP");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -31,11 +30,6 @@ int64_t ZV_Jkhc::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Jkhc::BuildOutput(std::string& response) {
-  ResponseWriter out("JKHC");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -34,10 +33,6 @@ int64_t ZV_Klbg::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Klbg::BuildOutput(std::string& response) {
-  response = ResponseWriter("KLBG").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

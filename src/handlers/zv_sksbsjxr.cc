@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 #include "handlers/zv_sksbsjdq.h"
 #include "util/crt.h"
 
@@ -30,10 +29,6 @@ int64_t ZV_Sksbsjxr::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Sksbsjxr::BuildOutput(std::string& response) {
-  response = ResponseWriter("SKSBSJXR").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

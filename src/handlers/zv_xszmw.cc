@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -24,10 +23,6 @@ int64_t ZV_Xszmw::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Xszmw::BuildOutput(std::string& response) {
-  response = ResponseWriter("XSZMW").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

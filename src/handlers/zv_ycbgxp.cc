@@ -2,7 +2,6 @@
 
 #include "device/device_api.h"
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 #include "util/crt.h"
 #include "util/xml_document.h"
 
@@ -69,10 +68,6 @@ int64_t ZV_Ycbgxp::Execute() {
   }
   DeviceLibrary().CloseApp();
   return 0;
-}
-
-void ZV_Ycbgxp::BuildOutput(std::string& response) {
-  response = ResponseWriter("YCBGXP").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -33,8 +33,7 @@ int64_t ZV_Ysclbcx::Execute() {
   return 0;
 }
 
-void ZV_Ysclbcx::BuildOutput(std::string& response) {
-  ResponseWriter out("YSCLBCX");
+void ZV_Ysclbcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fpsl", UploadedList.fpsl);
     XmlDocument& doc = out.Document();
@@ -54,7 +53,6 @@ void ZV_Ysclbcx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv
