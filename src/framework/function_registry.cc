@@ -1,5 +1,6 @@
 #include "framework/function_registry.h"
 
+#include "framework/zv_function.h"
 #include "util/crt.h"
 
 namespace zv {
@@ -28,9 +29,13 @@ const HandlerEntry* FindHandler(const char* code) {
   return FindIn(g_testHandlers, g_testHandlerCount, code);
 }
 
+// The handler keeps its entry: its response carries the entry's code and comment.
 ZV_Function* CreateFunction(const char* code) {
   const HandlerEntry* entry = FindHandler(code);
-  return entry ? entry->create() : nullptr;
+  if (entry == nullptr) return nullptr;
+  ZV_Function* handler = entry->create();
+  if (handler) handler->Entry = entry;
+  return handler;
 }
 
 // Test binaries register handlers of their own through this seam; the product never calls it.

@@ -18,7 +18,7 @@ extern const HandlerEntry kHandlers[];
 // The entries of kHandlers before its end.
 extern const int kHandlerCount;
 
-// A fresh handler for the business code (ASCII case ignored), or null.
+// A fresh handler for the business code (ASCII case ignored), holding its entry; or null.
 ZV_Function* CreateFunction(const char* code);
 // The registered entries, in registration order.
 const HandlerEntry* RegisteredHandlers(int* count);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/envelope.h"
@@ -31,26 +32,40 @@ int DecodeRequest(const char* request, std::string* xml) {
   return 0;
 }
 
-ZV_Function* CreateFunctionFromXml(const char* xml) {
-  XmlDocument doc;
+std::unique_ptr<ZV_Function> CreateFunctionFromXml(const char* xml, XmlDocument& doc) {
   if (!doc.LoadText(xml)) return nullptr;
   if (!doc.FindNextElement("business")) return nullptr;
   const std::string code = doc.GetAttribute("id");
   if (code.empty()) return nullptr;
-  ZV_Function* handler = CreateFunction(code.c_str());
-  if (handler) handler->ParseInput(doc);
-  return handler;
+  return std::unique_ptr<ZV_Function>(CreateFunction(code.c_str()));
 }
+
+namespace {
+
+char* ErrorResponseOnHeap(int code, const char* message) { return strdup(MakeErrorResponse(code, message).c_str()); }
+
+// The four operations of a handler, in the order every request takes them. ParseInput's result
+// and Execute's are set aside, and Validate's only decides whether Execute runs: the handler
+// carries its outcome in ErrorCode and ErrorMsg, which its response reports in every case. The
+// document goes once it is read: the handler keeps copies of what it read.
+char* RunFunction(ZV_Function& handler, std::unique_ptr<XmlDocument> request) {
+  static_cast<void>(handler.ParseInput(*request));
+  request.reset();
+  if (handler.Validate() == 0) static_cast<void>(handler.Execute());
+  return handler.BuildResponseOnHeap();
+}
+
+}  // namespace
 
 char* ServeRequest(const char* request) {
   std::string xml;
-  if (DecodeRequest(request, &xml) != 0) return strdup(MakeErrorResponse(kEmptyRequest, kEmptyRequestMsg).c_str());
+  if (DecodeRequest(request, &xml) != 0) return ErrorResponseOnHeap(kEmptyRequest, kEmptyRequestMsg);
   LogScrambled("OptD-InputInfo-De", xml.c_str());
 
-  std::unique_ptr<ZV_Function> handler(CreateFunctionFromXml(xml.c_str()));
-  if (!handler) return strdup(MakeErrorResponse(kMalformedRequest, kMalformedRequestMsg).c_str());
-  if (handler->Validate() == 0) handler->Execute();
-  return handler->BuildOutputOnHeap();
+  auto doc = std::make_unique<XmlDocument>();
+  const std::unique_ptr<ZV_Function> handler = CreateFunctionFromXml(xml.c_str(), *doc);
+  if (!handler) return ErrorResponseOnHeap(kMalformedRequest, kMalformedRequestMsg);
+  return RunFunction(*handler, std::move(doc));
 }
 
 }  // namespace zv

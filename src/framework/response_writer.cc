@@ -14,12 +14,12 @@ std::string FormatReturnCode(int64_t code) {
   return text;
 }
 
-ResponseWriter::ResponseWriter(const char* businessCode) {
-  const HandlerEntry* entry = FindHandler(businessCode);
+ResponseWriter::ResponseWriter(const HandlerEntry* handler, int64_t errorCode, const std::string& errorMsg)
+    : errorCode_(errorCode), errorMsg_(errorMsg) {
   doc_.LoadText(kXmlDeclaration);  // not well-formed on its own; the builder ignores that
   doc_.AddElement("business");
-  doc_.SetAttributeAt(doc_.CurrentElement(), "comment", entry ? entry->comment : "");
-  doc_.SetAttributeAt(doc_.CurrentElement(), "id", entry ? entry->code : businessCode);
+  doc_.SetAttributeAt(doc_.CurrentElement(), "comment", handler ? handler->comment : "");
+  doc_.SetAttributeAt(doc_.CurrentElement(), "id", handler ? handler->code : "");
   doc_.EnterElement();
   doc_.AddElement("body");
   doc_.EnterElement();
@@ -29,14 +29,15 @@ ResponseWriter::ResponseWriter(const char* businessCode) {
 
 void ResponseWriter::Add(const char* name, const std::string& text) { doc_.AddElement(name, text.c_str()); }
 
-void ResponseWriter::AddOutcome(int64_t errorCode, const std::string& errorMsg) {
-  doc_.AddElement("returncode", FormatReturnCode(errorCode).c_str());
-  doc_.AddElement("returnmsg", errorMsg.c_str());
+void ResponseWriter::AddOutcome() {
+  doc_.AddElement("returncode", FormatReturnCode(errorCode_).c_str());
+  doc_.AddElement("returnmsg", errorMsg_.c_str());
+  outcomeAdded_ = true;
 }
 
-std::string ResponseWriter::Finish(int64_t errorCode, const std::string& errorMsg) {
-  AddOutcome(errorCode, errorMsg);
-  return Text();
+char* ResponseWriter::TextOnHeap() {
+  if (!outcomeAdded_) AddOutcome();
+  return doc_.GetDocumentTextOnHeap();
 }
 
 }  // namespace zv

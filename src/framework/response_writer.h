@@ -8,42 +8,32 @@
 
 namespace zv {
 
+struct HandlerEntry;
+
 // "0" for success, else the low 32 bits as eight upper-case hex digits.
 std::string FormatReturnCode(int64_t code);
 
+// One response, written once. The outcome (returncode and returnmsg) stands where the handler
+// calls AddOutcome, or else after its last field.
 class ResponseWriter {
  public:
-  // Opens the skeleton down to `output`; the comment is the registered one of the code.
-  explicit ResponseWriter(const char* businessCode);
+  // Opens the skeleton down to `output` with the entry's comment and code, both empty without
+  // an entry.
+  ResponseWriter(const HandlerEntry* handler, int64_t errorCode, const std::string& errorMsg);
   // One plain field inside `output` (or inside the element entered last).
   void Add(const char* name, const std::string& text);
   XmlDocument& Document() { return doc_; }
-  // Adds returncode and returnmsg.
-  void AddOutcome(int64_t errorCode, const std::string& errorMsg);
-  std::string Text() const { return doc_.GetDocumentText(); }
-  // The document text in the C heap, for the caller (XmlDocument::GetDocumentTextOnHeap).
-  char* TextOnHeap() const { return doc_.GetDocumentTextOnHeap(); }
-  // Adds returncode and returnmsg and returns the whole document text.
-  std::string Finish(int64_t errorCode, const std::string& errorMsg);
+  // The outcome here, for a response with fields after it.
+  void AddOutcome();
+  // The whole document in one NUL-terminated block of the C heap, for the caller; null when it
+  // cannot be had (XmlDocument::GetDocumentTextOnHeap).
+  char* TextOnHeap();
 
  private:
   XmlDocument doc_;
+  const int64_t errorCode_;
+  const std::string errorMsg_;
+  bool outcomeAdded_ = false;
 };
-
-// A response whose fields `write` adds, as text and as the caller's heap block: handlers with
-// large answers serve both from one writing step.
-template <typename Write>
-std::string ResponseText(const char* businessCode, Write write) {
-  ResponseWriter out(businessCode);
-  write(out);
-  return out.Text();
-}
-
-template <typename Write>
-char* ResponseOnHeap(const char* businessCode, Write write) {
-  ResponseWriter out(businessCode);
-  write(out);
-  return out.TextOnHeap();
-}
 
 }  // namespace zv

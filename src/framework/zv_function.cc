@@ -5,6 +5,7 @@
 #include "codecs/mx_function.h"
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
+#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -40,10 +41,10 @@ int64_t ZV_Function::OpenAndCheckPin(const char* pin, bool openOnly) {
   return 0;
 }
 
-char* ZV_Function::BuildOutputOnHeap() {
-  std::string response;
-  BuildOutput(response);
-  return strdup(response.c_str());
+char* ZV_Function::BuildResponseOnHeap() {
+  ResponseWriter out(Entry, ErrorCode, ErrorMsg);
+  BuildOutput(out);
+  return out.TextOnHeap();
 }
 
 int64_t ZV_Function::CompareDeviceNumber(const std::string& sksbbh) {
@@ -62,6 +63,10 @@ int64_t ZV_Function::SelectInvoiceType(const std::string& fplxdm) {
 int64_t ZV_Function::CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm) {
   const int64_t code = CheckInvoiceNumber(fpdm, fphm, Device.CodeDigits, Device.NumberDigits);
   return code != 0 ? SetParamError(code) : 0;
+}
+
+size_t ZV_Function::BatchTrailerWidth() const {
+  return 2 * static_cast<size_t>(Device.CodeDigits + Device.NumberDigits) + 16;
 }
 
 void ZV_Function::SetSuccess() {

@@ -1,6 +1,7 @@
 // The base of every business handler: the four operations that serve one request, its outcome
 // (code and message) and the request's device access object.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,8 +9,10 @@
 
 namespace zv {
 
+class ResponseWriter;
 class XmlDocument;
 class ZV_MxFunction;
+struct HandlerEntry;
 
 class ZV_Function {
  public:
@@ -21,11 +24,14 @@ class ZV_Function {
   virtual int64_t ParseInput(XmlDocument& doc) = 0;
   virtual int64_t Validate() = 0;
   virtual int64_t Execute() = 0;
-  virtual void BuildOutput(std::string& response) = 0;
-  // The response in one NUL-terminated block of the C heap, which the caller frees; null when it
-  // cannot be had. A copy of BuildOutput's text, unless the handler's answers run to megabytes
-  // and it writes its document there directly.
-  virtual char* BuildOutputOnHeap();
+  // The handler's fields of its response, in their order; returncode and returnmsg follow them
+  // unless the handler places them itself (ResponseWriter::AddOutcome).
+  virtual void BuildOutput(ResponseWriter& out) = 0;
+
+  // The whole response around BuildOutput's fields, under the code and comment of the handler's
+  // table entry, in one NUL-terminated block of the C heap that the caller frees; null when it
+  // cannot be had. The document is written there directly: answers run to megabytes.
+  char* BuildResponseOnHeap();
 
   // The shared first step of the device work: open the application and, unless openOnly, read
   // the clock, check the PIN and read the taxpayer data. Stops at the first failure, whose code
@@ -42,6 +48,9 @@ class ZV_Function {
   // they are digits of the selected type's lengths: a wrong length would shift every later
   // field. 0, or 0x1000015 / 0x1000016.
   int64_t CheckCodeAndNumber(const std::string& fpdm, const std::string& fphm);
+  // The batch trailer that ends the answer of a not-uploaded query: first and last invoice code
+  // and number at the selected type's digit counts, then the count and the serial (8 each).
+  size_t BatchTrailerWidth() const;
 
   // The outcome of a fresh handler: 0 and the success text.
   void SetSuccess();
@@ -56,14 +65,16 @@ class ZV_Function {
                                const std::string& sksbkl, const std::string& fplxdm);
   int64_t ValidateDeviceAndPin(const std::string& sksbbh, const std::string& sksbkl);
   int64_t ValidateTaxNoAndDevice(const std::string& nsrsbh, const std::string& sksbbh);
-  static int64_t NoOperation() { return 0; }
 
   static constexpr int kOilCodeRows = 30;
   static constexpr int kOilCodeCount = 21;
   char OilCodes[kOilCodeRows][30];
-  int64_t ErrorCode;  // left as the creator's zero fill left it
+  int64_t ErrorCode = 0;
   std::string ErrorMsg;
   CZovoxx Device;
+  // The table entry the handler was created from (CreateFunction): its response's code and
+  // comment. Null for a handler made outside the table.
+  const HandlerEntry* Entry = nullptr;
 };
 
 }  // namespace zv

@@ -41,11 +41,16 @@ namespace zv {
 
 namespace {
 
-// The handler's object starts as zero bytes, as every handler's members rely on.
+// Every member has its own initializer: no value depends on the zero fill. The fill keeps what
+// the memory held before (a previous request's PIN or key texts) out of a new handler's padding
+// and the unused parts of its members. To the compiler the fill is dead, since the object's life
+// begins with its constructor, and it may drop it once the constructor is inlined; the empty
+// asm, which may read the memory, keeps it.
 template <class T>
 ZV_Function* Create() {
   void* memory = ::operator new(sizeof(T));
   std::memset(memory, 0, sizeof(T));
+  __asm__ __volatile__("" : : "r"(memory) : "memory");
   try {
     return new (memory) T();
   } catch (...) {

@@ -1,7 +1,6 @@
 #include "handlers/zv_bgxxxp.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -22,11 +21,6 @@ int64_t ZV_Bgxxxp::Execute() {
   if (!Device.WriteManageData(bgxxmw)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Bgxxxp::BuildOutput(std::string& response) {
-  ResponseWriter out("BGXXXP");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

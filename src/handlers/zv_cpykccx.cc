@@ -23,8 +23,7 @@ int64_t ZV_Cpykccx::Execute() {
   return 0;
 }
 
-void ZV_Cpykccx::BuildOutput(std::string& response) {
-  ResponseWriter out("CPYKCCX");
+void ZV_Cpykccx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("lsh", lsh);
     XmlDocument& doc = out.Document();
@@ -42,7 +41,6 @@ void ZV_Cpykccx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -14,7 +14,7 @@ class ZV_Cpykccx : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string sksbbh, sksbkl;
   std::vector<TextPair> stock;  // {spbm, sl}

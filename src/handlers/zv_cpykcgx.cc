@@ -1,7 +1,6 @@
 #include "handlers/zv_cpykcgx.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -20,11 +19,6 @@ int64_t ZV_Cpykcgx::Execute() {
   if (!Device.UpdateStockInfo(cpykcmw)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Cpykcgx::BuildOutput(std::string& response) {
-  ResponseWriter out("CPYKCGX");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -23,10 +23,8 @@ int64_t ZV_Dfsyz::Execute() {
   return 0;  // no CloseApp: the session the factor belongs to goes on
 }
 
-void ZV_Dfsyz::BuildOutput(std::string& response) {
-  ResponseWriter out("DFSYZ");
+void ZV_Dfsyz::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) out.Add("fsyz", fsyz);
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

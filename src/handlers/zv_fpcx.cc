@@ -109,7 +109,6 @@ int64_t ZV_Fpcx::DecodeRecords(const std::string& text) {
     ++RecordCount;  // its group is in the list
     if (codec->RecordLength <= 0) break;  // a codec that read nothing would never move on
     at += static_cast<size_t>(codec->RecordLength);
-    codec->ResetRecord();
   }
   return 0;
 }
@@ -132,7 +131,7 @@ int64_t ZV_Fpcx::Execute() {
     // trailer FPSC answers as wsclsh, as wide as the selected type's digit counts make it: 56
     // characters for 12-digit codes and 8-digit numbers, never a fixed 56 that would cut into
     // the last record of a type with shorter ones.
-    const size_t trailer = 2 * static_cast<size_t>(Device.CodeDigits + Device.NumberDigits) + 16;
+    const size_t trailer = BatchTrailerWidth();
     if (text.size() < trailer) {
       Device.SetOperationError(kOpQueryText);
       return CopyDeviceError();
@@ -144,18 +143,10 @@ int64_t ZV_Fpcx::Execute() {
   return 0;
 }
 
-void ZV_Fpcx::BuildOutput(std::string& response) {
-  response = ResponseText("FPCX", [this](ResponseWriter& out) { WriteOutput(out); });
-}
-
-char* ZV_Fpcx::BuildOutputOnHeap() {
-  return ResponseOnHeap("FPCX", [this](ResponseWriter& out) { WriteOutput(out); });
-}
-
-void ZV_Fpcx::WriteOutput(ResponseWriter& out) {
+void ZV_Fpcx::BuildOutput(ResponseWriter& out) {
   out.Add("fplxdm", fplxdm);
   if (CxlxValue == 1) out.Add("fpmx", ResultText);
-  out.AddOutcome(ErrorCode, ErrorMsg);
+  out.AddOutcome();
   // Unlike other responses, the list follows returnmsg.
   if (ErrorCode == 0 && CxlxValue != 1) {
     XmlDocument& doc = out.Document();

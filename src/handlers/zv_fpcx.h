@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-#include "framework/response_writer.h"
 #include "framework/zv_function.h"
 #include "util/xml_document.h"
 
@@ -15,8 +14,7 @@ class ZV_Fpcx : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
-  char* BuildOutputOnHeap() override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string nsrsbh, sksbkl, sksbbh, fplxdm;
   std::string cxfs;  // 0 number range, 1 date range, 2 not uploaded
@@ -30,7 +28,6 @@ class ZV_Fpcx : public ZV_Function {
   XmlFragmentBlocks GroupTexts;  // the groups of fpxx
 
  private:
-  void WriteOutput(ResponseWriter& out);
   int64_t BuildCondition(int* mode, std::string* condition);
   int64_t NumberRangeCondition(std::string* condition);
   int64_t FetchResult(int mode, const std::string& condition, std::string* text);

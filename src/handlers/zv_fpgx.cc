@@ -2,7 +2,6 @@
 
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
-#include "framework/response_writer.h"
 #include "util/crt.h"
 
 namespace zv {
@@ -30,11 +29,6 @@ int64_t ZV_Fpgx::Execute() {
   if (!Device.UpdateUploadInfo(CzlxValue == 0 ? 1 : 0, scqrbw)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Fpgx::BuildOutput(std::string& response) {
-  ResponseWriter out("FPGX");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

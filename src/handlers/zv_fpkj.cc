@@ -43,7 +43,7 @@ int64_t ZV_Fpkj::ParseInput(XmlDocument& doc) {
   return 0;
 }
 
-int64_t ZV_Fpkj::Validate() { return NoOperation(); }
+int64_t ZV_Fpkj::Validate() { return 0; }
 
 int64_t ZV_Fpkj::Execute() {
   if (ErrorCode != 0) return ErrorCode;  // no codec, or the invoice could not be read
@@ -121,8 +121,7 @@ int64_t ZV_Fpkj::SignIssued() {
   return 0;
 }
 
-void ZV_Fpkj::BuildOutput(std::string& response) {
-  ResponseWriter out("FPKJ");
+void ZV_Fpkj::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0 && Codec) {
     out.Add("fplxdm", fplxdm);
     out.Add("fpdm", Number12To10(Codec->GetFpdm()));
@@ -132,7 +131,6 @@ void ZV_Fpkj::BuildOutput(std::string& response) {
     if (!jym.empty()) out.Add("jym", jym);
     out.Add("qmz", Codec->GetQmz());
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

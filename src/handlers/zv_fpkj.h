@@ -17,7 +17,7 @@ class ZV_Fpkj : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string sksbkl;
   std::string xhdwsbh;  // the seller's tax number as the codec read it from the invoice

@@ -84,10 +84,8 @@ int64_t ZV_Fpqmyq::SignOrVerify(ZV_MxFunction& codec) {
   return 0;
 }
 
-void ZV_Fpqmyq::BuildOutput(std::string& response) {
-  ResponseWriter out("FPQMYQ");
+void ZV_Fpqmyq::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) out.Add("qmz", qmz);
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -16,7 +16,7 @@ class ZV_Fpqmyq : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string nsrsbh, sksbbh, sksbkl, certpwd, fplxdm;
   std::string fpdm;  // in its 12-digit form

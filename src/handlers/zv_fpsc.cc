@@ -44,8 +44,8 @@ int64_t ZV_Fpsc::Execute() {
   std::string answer;
   if (ReadAnswer(&answer) != 0) return ErrorCode;
   if (CzlxValue == 0) {
-    // The answer ends in the batch trailer: first and last code and number, count and serial.
-    const size_t trailer = 2 * static_cast<size_t>(Device.CodeDigits + Device.NumberDigits) + 16;
+    // The answer ends in the batch trailer, which is answered apart as wsclsh.
+    const size_t trailer = BatchTrailerWidth();
     if (answer.size() < trailer) {
       Device.SetOperationError(kOpQueryText);
       return CopyDeviceError();
@@ -60,22 +60,13 @@ int64_t ZV_Fpsc::Execute() {
   return 0;
 }
 
-void ZV_Fpsc::BuildOutput(std::string& response) {
-  response = ResponseText("FPSC", [this](ResponseWriter& out) { WriteOutput(out); });
-}
-
-char* ZV_Fpsc::BuildOutputOnHeap() {
-  return ResponseOnHeap("FPSC", [this](ResponseWriter& out) { WriteOutput(out); });
-}
-
-void ZV_Fpsc::WriteOutput(ResponseWriter& out) {
+void ZV_Fpsc::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0 && CzlxValue == 0) {
     out.Add("fpmx", fpmx);
     out.Add("wsclsh", wsclsh);
   } else if (ErrorCode == 0) {
     out.Add("fpzs", CountAnswer);
   }
-  out.AddOutcome(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

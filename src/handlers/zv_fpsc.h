@@ -1,6 +1,5 @@
 // FPSC: the invoices awaiting upload as the device's raw text, or only their count.
 #pragma once
-#include "framework/response_writer.h"
 #include "framework/zv_function.h"
 
 namespace zv {
@@ -11,8 +10,7 @@ class ZV_Fpsc : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
-  char* BuildOutputOnHeap() override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
   std::string fpzs;  // the number of invoices to read
@@ -23,7 +21,6 @@ class ZV_Fpsc : public ZV_Function {
   std::string wsclsh;
 
  private:
-  void WriteOutput(ResponseWriter& out);
   int64_t ReadAnswer(std::string* answer);
 };
 

@@ -88,15 +88,13 @@ int64_t ZV_Fpzf::Execute() {
   return 0;
 }
 
-void ZV_Fpzf::BuildOutput(std::string& response) {
-  ResponseWriter out("FPZF");
+void ZV_Fpzf::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fplxdm", fplxdm);
     out.Add("fpdm", fpdm);
     out.Add("fphm", fphm);
     out.Add("zfrq", zfrq);
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

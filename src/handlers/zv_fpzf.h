@@ -12,9 +12,9 @@ class ZV_Fpzf : public ZV_Function {
  public:
   ZV_Fpzf();
   int64_t ParseInput(XmlDocument& doc) override;
-  int64_t Validate() override { return NoOperation(); }
+  int64_t Validate() override { return 0; }
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
   std::string zflx;  // 0 blank paper, anything else an issued invoice

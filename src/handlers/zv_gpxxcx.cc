@@ -25,8 +25,7 @@ int64_t ZV_Gpxxcx::Execute() {
   return 0;
 }
 
-void ZV_Gpxxcx::BuildOutput(std::string& response) {
-  ResponseWriter out("GPXXCX");
+void ZV_Gpxxcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fplxdm", fplxdm);
     out.Add("fplgbw", sections.fplgbw);
@@ -50,7 +49,6 @@ void ZV_Gpxxcx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

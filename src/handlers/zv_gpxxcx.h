@@ -12,7 +12,7 @@ class ZV_Gpxxcx : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
   InvoSectionInfo sections;

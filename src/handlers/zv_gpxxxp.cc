@@ -1,7 +1,6 @@
 #include "handlers/zv_gpxxxp.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -22,11 +21,6 @@ int64_t ZV_Gpxxxp::Execute() {
   if (!Device.WriteInvoSection(gpxxmw)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Gpxxxp::BuildOutput(std::string& response) {
-  ResponseWriter out("GPXXXP");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -127,11 +127,9 @@ void ZV_Hdbmxxcx::WriteGroups(XmlDocument& doc) const {
   doc.LeaveElement();
 }
 
-void ZV_Hdbmxxcx::BuildOutput(std::string& response) {
-  ResponseWriter out("HDBMXXCX");
+void ZV_Hdbmxxcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0 && CzlxValue == 0) WriteGroups(out.Document());
   if (ErrorCode == 0 && CzlxValue == 1) out.Add("sqslhdsj", sqslhdsj);
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

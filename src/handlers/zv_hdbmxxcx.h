@@ -22,7 +22,7 @@ class ZV_Hdbmxxcx : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   // Reads the tag blocks of an approval text into groups and sqslhdsj, never past its end.
   void ParseApprovalText(const std::string& text);

@@ -24,8 +24,7 @@ int64_t ZV_Hdslcx::Execute() {
   return 0;
 }
 
-void ZV_Hdslcx::BuildOutput(std::string& response) {
-  ResponseWriter out("HDSLCX");
+void ZV_Hdslcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fplxdm", fplxdm);
     XmlDocument& doc = out.Document();
@@ -44,7 +43,6 @@ void ZV_Hdslcx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

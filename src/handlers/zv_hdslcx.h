@@ -13,7 +13,7 @@ class ZV_Hdslcx : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
   std::vector<TaxRateItem> rates;

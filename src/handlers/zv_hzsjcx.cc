@@ -26,8 +26,7 @@ int64_t ZV_Hzsjcx::Execute() {
 }
 
 // The numbers answered are the request's own; by now they equal the device's.
-void ZV_Hzsjcx::BuildOutput(std::string& response) {
-  ResponseWriter out("HZSJCX");
+void ZV_Hzsjcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("nsrsbh", nsrsbh);
     out.Add("sksbbh", sksbbh);
@@ -35,7 +34,6 @@ void ZV_Hzsjcx::BuildOutput(std::string& response) {
     out.Add("sq", period.bsqsrq + period.bszzrq);
     out.Add("fphz", fphz);
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -1,7 +1,6 @@
 #include "handlers/zv_jkhc.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -22,11 +21,6 @@ int64_t ZV_Jkhc::Execute() {
   if (!Device.SendManageData(fpjkmw)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Jkhc::BuildOutput(std::string& response) {
-  ResponseWriter out("JKHC");
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -11,7 +11,7 @@ class ZV_Jkhc : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string nsrsbh, sksbbh, sksbkl;
   std::string fplxdm;  // validated, not used further

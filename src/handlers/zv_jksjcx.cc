@@ -36,8 +36,7 @@ int64_t ZV_Jksjcx::Execute() {
   return 0;
 }
 
-void ZV_Jksjcx::BuildOutput(std::string& response) {
-  ResponseWriter out("JKSJCX");
+void ZV_Jksjcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     const MonitorInfo& m = monitor;
     const std::pair<const char*, const std::string*> fields[] = {
@@ -51,7 +50,6 @@ void ZV_Jksjcx::BuildOutput(std::string& response) {
     };
     for (const auto& field : fields) out.Add(field.first, *field.second);
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

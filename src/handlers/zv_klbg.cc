@@ -1,7 +1,6 @@
 #include "handlers/zv_klbg.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -28,10 +27,6 @@ int64_t ZV_Klbg::Execute() {
   if (!Device.ModifyPin(ykl, xkl)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Klbg::BuildOutput(std::string& response) {
-  response = ResponseWriter("KLBG").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -10,7 +10,7 @@ class ZV_Klbg : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string nsrsbh, sksbbh;
   std::string ykl;  // the PIN the device has now

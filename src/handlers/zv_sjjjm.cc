@@ -6,7 +6,6 @@
 
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
-#include "framework/response_writer.h"
 #include "platform/platform.h"
 #include "util/aes.h"
 #include "util/base64.h"
@@ -150,10 +149,6 @@ int64_t ZV_Sjjjm::Execute() {
   std::string image = FileHeader(Device.sksbbh) + deviceOutput;
   image.append(reinterpret_cast<const char*>(cipher.data()), cipher.size());
   return WriteDataFile(image);
-}
-
-void ZV_Sjjjm::BuildOutput(std::string& response) {
-  response = ResponseWriter("SJJJM").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

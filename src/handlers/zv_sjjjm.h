@@ -12,7 +12,7 @@ class ZV_Sjjjm : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string ysj;   // base64 in the request; Execute replaces it by the decoded bytes
   std::string wjlj;  // the file to write

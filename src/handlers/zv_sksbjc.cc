@@ -12,10 +12,8 @@ int64_t ZV_Sksbjc::ParseInput(XmlDocument& doc) {
   return 0;
 }
 
-void ZV_Sksbjc::BuildOutput(std::string& response) {
-  ResponseWriter out("SKSBJC");
+void ZV_Sksbjc::BuildOutput(ResponseWriter& out) {
   out.Add("sksbbh", sksbbh);
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -25,10 +25,8 @@ int64_t ZV_Sksbsjdq::Execute() {
   return 0;
 }
 
-void ZV_Sksbsjdq::BuildOutput(std::string& response) {
-  ResponseWriter out("SKSBSJDQ");
+void ZV_Sksbsjdq::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) out.Add("sj", sj);
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -11,7 +11,7 @@ class ZV_Sksbsjdq : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string sksbbh, sksbkl;
   std::string sj;  // the device's answer

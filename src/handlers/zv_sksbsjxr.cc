@@ -25,8 +25,4 @@ int64_t ZV_Sksbsjxr::Execute() {
   return 0;
 }
 
-void ZV_Sksbsjxr::BuildOutput(std::string& response) {
-  response = ResponseWriter("SKSBSJXR").Finish(ErrorCode, ErrorMsg);
-}
-
 }  // namespace zv

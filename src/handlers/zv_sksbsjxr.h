@@ -11,7 +11,7 @@ class ZV_Sksbsjxr : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string sksbbh, sksbkl;
   std::string sj;  // the data; Execute puts the command in front of it

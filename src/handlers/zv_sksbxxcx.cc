@@ -45,8 +45,7 @@ int64_t ZV_Sksbxxcx::ReadQualification() {
   return 0;
 }
 
-void ZV_Sksbxxcx::BuildOutput(std::string& response) {
-  ResponseWriter out("SKSBXXCX");
+void ZV_Sksbxxcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0 && OpenOnly) {
     out.Add("sksbbh", Device.sksbbh);
   } else if (ErrorCode == 0) {
@@ -80,7 +79,6 @@ void ZV_Sksbxxcx::BuildOutput(std::string& response) {
     out.Add("hydm", "");
     out.Add("hymc", "");
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -87,8 +87,7 @@ int64_t ZV_Sltjxx::Execute() {
   return 0;
 }
 
-void ZV_Sltjxx::BuildOutput(std::string& response) {
-  ResponseWriter out("SLTJXX");
+void ZV_Sltjxx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fplxdm", fplxdm);
     out.Add("tjyf", tjyf);
@@ -112,7 +111,6 @@ void ZV_Sltjxx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

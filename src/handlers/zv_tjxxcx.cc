@@ -46,8 +46,7 @@ void AddPeriod(XmlDocument& doc, const InvoStatistics& s) {
 }
 }  // namespace
 
-void ZV_Tjxxcx::BuildOutput(std::string& response) {
-  ResponseWriter out("TJXXCX");
+void ZV_Tjxxcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fplxdm", fplxdm);
     XmlDocument& doc = out.Document();
@@ -64,7 +63,6 @@ void ZV_Tjxxcx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

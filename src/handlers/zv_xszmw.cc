@@ -1,7 +1,6 @@
 #include "handlers/zv_xszmw.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -18,10 +17,6 @@ int64_t ZV_Xszmw::Execute() {
   if (!Device.SetClock(szmw)) return CopyDeviceError();
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Xszmw::BuildOutput(std::string& response) {
-  response = ResponseWriter("XSZMW").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

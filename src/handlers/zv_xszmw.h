@@ -8,9 +8,9 @@ class ZV_Xszmw : public ZV_Function {
  public:
   ZV_Xszmw();
   int64_t ParseInput(XmlDocument& doc) override;
-  int64_t Validate() override { return NoOperation(); }
+  int64_t Validate() override { return 0; }
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string szmw;
 };

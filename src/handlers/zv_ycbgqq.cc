@@ -29,13 +29,11 @@ int64_t ZV_Ycbgqq::Execute() {
   return 0;
 }
 
-void ZV_Ycbgqq::BuildOutput(std::string& response) {
-  ResponseWriter out("YCBGQQ");
+void ZV_Ycbgqq::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("clientRand", clientRand);
     out.Add("clientAuthMw", clientAuthMw);
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -1,7 +1,6 @@
 #include "handlers/zv_ycbgxp.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 #include "util/crt.h"
 #include "util/xml_document.h"
 
@@ -56,10 +55,6 @@ int64_t ZV_Ycbgxp::Execute() {
   }
   Device.CloseApp();
   return 0;
-}
-
-void ZV_Ycbgxp::BuildOutput(std::string& response) {
-  response = ResponseWriter("YCBGXP").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -18,9 +18,9 @@ class ZV_Ycbgxp : public ZV_Function {
  public:
   ZV_Ycbgxp();
   int64_t ParseInput(XmlDocument& doc) override;
-  int64_t Validate() override { return NoOperation(); }
+  int64_t Validate() override { return 0; }
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string nsrsbh, sksbbh;  // read in their places, not used
   std::string daxxmw;          // management data to write

@@ -32,8 +32,7 @@ int64_t ZV_Ysclbcx::Execute() {
   return 0;
 }
 
-void ZV_Ysclbcx::BuildOutput(std::string& response) {
-  ResponseWriter out("YSCLBCX");
+void ZV_Ysclbcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) {
     out.Add("fpsl", UploadedList.fpsl);
     XmlDocument& doc = out.Document();
@@ -53,7 +52,6 @@ void ZV_Ysclbcx::BuildOutput(std::string& response) {
     }
     doc.LeaveElement();
   }
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

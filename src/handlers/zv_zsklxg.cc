@@ -1,7 +1,6 @@
 #include "handlers/zv_zsklxg.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -16,10 +15,6 @@ int64_t ZV_Zsklxg::ParseInput(XmlDocument& doc) {
 int64_t ZV_Zsklxg::Execute() {
   Device.ChangeCertPin(yzskl, xzskl);
   return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
-}
-
-void ZV_Zsklxg::BuildOutput(std::string& response) {
-  response = ResponseWriter("ZSKLXG").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

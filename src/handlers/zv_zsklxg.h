@@ -9,9 +9,9 @@ class ZV_Zsklxg : public ZV_Function {
  public:
   ZV_Zsklxg();
   int64_t ParseInput(XmlDocument& doc) override;
-  int64_t Validate() override { return NoOperation(); }
+  int64_t Validate() override { return 0; }
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter&) override {}  // no fields of its own
 
   std::string zssbmc;  // the certificate device's name; callers send it, the key needs none
   std::string yzskl, xzskl;

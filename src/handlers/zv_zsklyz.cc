@@ -1,7 +1,6 @@
 #include "handlers/zv_zsklyz.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 
 namespace zv {
 
@@ -16,10 +15,6 @@ int64_t ZV_Zsklyz::ParseInput(XmlDocument& doc) {
 int64_t ZV_Zsklyz::Execute() {
   Device.VerifyCertPin(zskl);
   return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
-}
-
-void ZV_Zsklyz::BuildOutput(std::string& response) {
-  response = ResponseWriter("ZSKLYZ").Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -24,10 +24,8 @@ int64_t ZV_Zsxxcx::Execute() {
   return Device.DeviceErrorCode != 0 ? CopyDeviceError() : 0;
 }
 
-void ZV_Zsxxcx::BuildOutput(std::string& response) {
-  ResponseWriter out("ZSXXCX");
+void ZV_Zsxxcx::BuildOutput(ResponseWriter& out) {
   if (ErrorCode == 0) out.Add("zsxx", zsxx);
-  response = out.Finish(ErrorCode, ErrorMsg);
 }
 
 }  // namespace zv

@@ -11,7 +11,7 @@ class ZV_Zsxxcx : public ZV_Function {
   int64_t ParseInput(XmlDocument& doc) override;
   int64_t Validate() override;
   int64_t Execute() override;
-  void BuildOutput(std::string& response) override;
+  void BuildOutput(ResponseWriter& out) override;
 
   std::string zssbmc;  // read in its place, not used
   std::string zskl;    // read in its place, not used: the certificate needs no PIN

@@ -36,18 +36,13 @@ class EchoHandler : public ZV_Function {
     return 0;
   }
   int64_t Execute() override { return 0; }
-  void BuildOutput(std::string& response) override {
-    ResponseWriter out(Code());
+  void BuildOutput(ResponseWriter& out) override {
     if (ErrorCode == 0) {
       out.Add("nsrsbh", nsrsbh);
       out.Add("sksbbh", sksbbh);
       out.Add("sksbkl", sksbkl);
       out.Add("fplxdm", fplxdm);
     }
-    response = out.Finish(ErrorCode, ErrorMsg);
-  }
-  virtual const char* Code() const {
-    return kRules == Rules::kCommon ? "TESTCOMMON" : kRules == Rules::kDeviceAndPin ? "TESTDEVPIN" : "TESTTAXDEV";
   }
   std::string nsrsbh, sksbbh, sksbkl, fplxdm;
 };
@@ -63,7 +58,6 @@ class OpeningHandler : public EchoHandler<Rules::kCommon> {
     DeviceLibrary().CloseApp();
     return 0;
   }
-  const char* Code() const override { return "TESTOPEN"; }
 };
 
 template <class T>

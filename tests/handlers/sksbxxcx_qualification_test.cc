@@ -2,6 +2,7 @@
 // byte at characters 6-7 and the qualification values cut from the text that follows it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -54,8 +55,9 @@ TEST_F(SksbxxcxQualificationTest, TheLengthByteIsReadAsItsTwoCharactersStand) {
 
 TEST_F(SksbxxcxQualificationTest, ValuesBeyondAShortTextAreEmptyAndTheAnswerIsStillMade) {
   std::unique_ptr<ZV_Sksbxxcx> handler = RunWithItem2("000000" "08" "0102030405060708");
-  std::string response;
-  handler->BuildOutput(response);
+  char* block = handler->BuildResponseOnHeap();
+  const std::string response = block ? block : "";
+  std::free(block);
   EXPECT_NE(response.find("<cpybs>06</cpybs>\n<cpybsyxq>0708</cpybsyxq>\n<cpybmdbs/>\n<cpybmdbsyxq/>\n<xtqy/>\n"
                           "<hydm/>\n<hymc/>\n<returncode>0</returncode>\n"),
             std::string::npos)

@@ -64,9 +64,10 @@ std::string TotalsResponse() {
   second.RateText = "6%";
   second.VoidedNegativeTax = -12;
   handler->TaxRateTotals = {first, second};
-  std::string response;
-  handler->BuildOutput(response);
-  return response;
+  char* response = handler->BuildResponseOnHeap();
+  const std::string text = response ? response : "";
+  std::free(response);
+  return text;
 }
 
 const std::string kTotals =
