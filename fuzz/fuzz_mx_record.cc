@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int* widths = kWidths[data[0] % 4];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   text = text.c_str();  // records are zero-terminated texts
-  for (const std::string& code : zv::RegisteredMxCodes()) {
+  for (size_t type = 0; type < zv::kMxFunctionCount; ++type) {
     for (bool count : {false, true}) {
-      std::unique_ptr<zv::ZV_MxFunction> codec(zv::CreateMxFunction(code.c_str()));
+      std::unique_ptr<zv::ZV_MxFunction> codec(zv::CreateMxFunction(zv::kMxFunctions[type].code));
       if (!codec) continue;
       codec->CodeDigits = widths[0];
       codec->NumberDigits = widths[1];

@@ -9,7 +9,6 @@
 #include "util/crt.h"
 
 namespace zv {
-namespace {
 
 // One row per invoice type the library serves.
 const MxFunctionEntry kMxFunctions[] = {
@@ -20,8 +19,7 @@ const MxFunctionEntry kMxFunctions[] = {
     {"007", &CreateMx<ZV_MxPtfp>},
     {"004", &CreateMx<ZV_MxZyfp>},
 };
-
-}  // namespace
+const size_t kMxFunctionCount = std::size(kMxFunctions);
 
 MxFunctionCreator FindMxCreator(const MxFunctionEntry* table, size_t count, const char* code) {
   if (!table || !code) return nullptr;
@@ -33,16 +31,8 @@ MxFunctionCreator FindMxCreator(const MxFunctionEntry* table, size_t count, cons
 }
 
 ZV_MxFunction* CreateMxFunction(const char* code) {
-  MxFunctionCreator create = FindMxCreator(kMxFunctions, std::size(kMxFunctions), code);
+  MxFunctionCreator create = FindMxCreator(kMxFunctions, kMxFunctionCount, code);
   return create ? create() : nullptr;
-}
-
-std::vector<std::string> RegisteredMxCodes() {
-  std::vector<std::string> codes;
-  for (const MxFunctionEntry& entry : kMxFunctions) {
-    if (entry.code) codes.emplace_back(entry.code);
-  }
-  return codes;
 }
 
 }  // namespace zv

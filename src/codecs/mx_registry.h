@@ -1,9 +1,8 @@
 // Invoice-type code -> codec creator. One table in mx_registry.cc, read-only, looked up without
 // regard to the case of ASCII letters.
 #pragma once
+#include <cstddef>
 #include <new>
-#include <string>
-#include <vector>
 
 #include "codecs/mx_function.h"
 
@@ -19,8 +18,9 @@ struct MxFunctionEntry {
 // A new codec for the invoice-type code, owned by the caller; null for a null or unknown code
 // (or when memory runs out).
 ZV_MxFunction* CreateMxFunction(const char* code);
-// The registered codes in table order (for the tests of the table).
-std::vector<std::string> RegisteredMxCodes();
+// The table of invoice types and their codecs.
+extern const MxFunctionEntry kMxFunctions[];
+extern const size_t kMxFunctionCount;
 // Lookup over any table; CreateMxFunction is this over the registry.
 MxFunctionCreator FindMxCreator(const MxFunctionEntry* table, size_t count, const char* code);
 

@@ -18,11 +18,6 @@ const HandlerEntry* FindIn(const HandlerEntry* table, int count, const char* cod
 
 }  // namespace
 
-const HandlerEntry* RegisteredHandlers(int* count) {
-  *count = kHandlerCount;
-  return kHandlers;
-}
-
 const HandlerEntry* FindHandler(const char* code) {
   if (code == nullptr) return nullptr;
   if (const HandlerEntry* entry = FindIn(kHandlers, kHandlerCount, code)) return entry;

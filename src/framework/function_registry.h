@@ -20,8 +20,6 @@ extern const int kHandlerCount;
 
 // A fresh handler for the business code (ASCII case ignored), holding its entry; or null.
 ZV_Function* CreateFunction(const char* code);
-// The registered entries, in registration order.
-const HandlerEntry* RegisteredHandlers(int* count);
 // The entry of a code (ASCII case ignored), or null.
 const HandlerEntry* FindHandler(const char* code);
 

@@ -1,7 +1,6 @@
 #include "handlers/zv_sksbsjxr.h"
 
 #include "framework/field_rules.h"
-#include "framework/response_writer.h"
 #include "util/crt.h"
 
 namespace zv {

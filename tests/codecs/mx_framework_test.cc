@@ -106,8 +106,8 @@ TEST(MxRegistry, UnknownOrNullCodesCreateNothing) {
 }
 
 TEST(MxRegistry, HoldsExactlyTheServedInvoiceTypes) {
-  std::vector<std::string> codes = RegisteredMxCodes();
-  if (codes.empty()) GTEST_SKIP() << "no codec rows in the table yet";
+  std::vector<std::string> codes;
+  for (size_t i = 0; i < kMxFunctionCount; ++i) codes.emplace_back(kMxFunctions[i].code);
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<std::string>{"004", "005", "006", "007", "025", "026"}));
   for (const std::string& code : codes) {

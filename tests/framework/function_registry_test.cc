@@ -46,10 +46,8 @@ TEST(FunctionRegistryTest, RegistersExactlyTheBuiltCodesInOrderWithTheirComments
       {"ZSKLYZ", "证书口令验证"},
       {"ZSXXCX", "证书信息查询"},
   };
-  int count = 0;
-  const HandlerEntry* entries = RegisteredHandlers(&count);
   std::vector<std::pair<std::string, std::string>> got;
-  for (int i = 0; i < count; ++i) got.emplace_back(entries[i].code, entries[i].comment);
+  for (int i = 0; i < kHandlerCount; ++i) got.emplace_back(kHandlers[i].code, kHandlers[i].comment);
   EXPECT_EQ(got, want);
 }
 
