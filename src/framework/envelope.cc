@@ -12,7 +12,7 @@ const char kMalformedRequestMsg[] = "XML输入格式、内容有误";
 const char kInternalFailureMsg[] = "请求处理时发生内部错误";
 const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n";
 
-std::string MakeErrorResponse(int code, const char* message) {
+char* ErrorResponseOnHeap(int code, const char* message) {
   char codeText[16];
   std::snprintf(codeText, sizeof codeText, "%d", code);
   XmlDocument doc;
@@ -29,7 +29,7 @@ std::string MakeErrorResponse(int code, const char* message) {
   doc.LeaveElement();
   doc.LeaveElement();
   doc.LeaveElement();
-  return doc.GetDocumentText();
+  return doc.GetDocumentTextOnHeap();
 }
 
 }  // namespace zv

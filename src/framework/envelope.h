@@ -1,7 +1,5 @@
 // The error envelope: the answer of requests that cannot be decoded, parsed or dispatched.
 #pragma once
-#include <string>
-
 namespace zv {
 
 constexpr int kEmptyRequest = -2;     // nothing to decode, or the decryption failed
@@ -13,6 +11,8 @@ extern const char kInternalFailureMsg[];
 // The declaration line every response starts with.
 extern const char kXmlDeclaration[];
 
-std::string MakeErrorResponse(int code, const char* message);
+// The envelope in one NUL-terminated block of the C heap, which the caller frees; null when it
+// cannot be had.
+char* ErrorResponseOnHeap(int code, const char* message);
 
 }  // namespace zv

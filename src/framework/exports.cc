@@ -1,7 +1,6 @@
 // The two exported functions. Nothing thrown inside may cross them.
 #define ZV_BUILDING_LIBRARY 1
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -36,7 +35,7 @@ void LogCallStart() {
 
 char* ServeFailureEnvelope() {
   try {
-    return strdup(zv::MakeErrorResponse(zv::kMalformedRequest, zv::kInternalFailureMsg).c_str());
+    return zv::ErrorResponseOnHeap(zv::kMalformedRequest, zv::kInternalFailureMsg);
   } catch (...) {
   }
   return nullptr;

@@ -42,8 +42,6 @@ std::unique_ptr<ZV_Function> CreateFunctionFromXml(const char* xml, XmlDocument&
 
 namespace {
 
-char* ErrorResponseOnHeap(int code, const char* message) { return strdup(MakeErrorResponse(code, message).c_str()); }
-
 // The four operations of a handler, in the order every request takes them. ParseInput's result
 // and Execute's are set aside, and Validate's only decides whether Execute runs: the handler
 // carries its outcome in ErrorCode and ErrorMsg, which its response reports in every case. The
