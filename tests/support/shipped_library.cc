@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "client/client.h"
+#include "device/device_api.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 
@@ -13,11 +14,10 @@ namespace fs = std::filesystem;
 
 #if defined(_WIN32)
 const char kProductFile[] = "QEVOR_ZOVOC.dll";
-const char kDeviceFile[] = "TaxZovoBase.dll";
 #else
 const char kProductFile[] = "libQEVOR_ZOVOC.so";
-const char kDeviceFile[] = "libTaxZovoBase.so";
 #endif
+const char* const kDeviceFile = zv::kDeviceLibraryFileName;
 
 ProductExports LoadProduct(const std::string& path) {
   ProductExports product;

@@ -11,7 +11,7 @@ namespace zvtest {
 
 // The build's file names of the product and of the device base library beside it.
 extern const char kProductFile[];
-extern const char kDeviceFile[];
+extern const char* const kDeviceFile;
 
 using OperateDiskFn = void(ZV_CALL*)(const char*, char**);
 using FreeMemoryFn = void(ZV_CALL*)(char**);
