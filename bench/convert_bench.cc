@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "util/convert.h"
-#include "util/crt.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "util/aes.h"
-#include "util/aes_fast.h"
-#include "util/base64.h"
-#include "util/sm3.h"
+#include "util/crypto/aes.h"
+#include "util/crypto/aes_fast.h"
+#include "util/crypto/base64.h"
+#include "util/crypto/sm3.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "codecs/mx_registry.h"
 #include "device/device_api.h"
 #include "platform/platform.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 #include "zv_api.h"
 
 #if !defined(_WIN32)

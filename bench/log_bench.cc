@@ -9,7 +9,7 @@
 
 #include "client/client.h"
 #include "platform/platform.h"
-#include "util/log.h"
+#include "util/log/log.h"
 #include "zv_api.h"
 
 namespace {

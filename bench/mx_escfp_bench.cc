@@ -8,7 +8,7 @@
 
 #include "codecs/mx_escfp.h"
 #include "codecs/mx_registry.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace {
 

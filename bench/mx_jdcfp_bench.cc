@@ -9,7 +9,7 @@
 
 #include "codecs/mx_jdcfp.h"
 #include "codecs/mx_registry.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace {
 

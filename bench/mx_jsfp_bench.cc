@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codecs/mx_jsfp.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace {
 

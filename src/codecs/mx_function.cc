@@ -7,9 +7,9 @@
 #include "codecs/big_decimal.h"
 #include "codecs/mx_messages.h"
 #include "codecs/mx_record.h"
-#include "util/convert.h"
-#include "util/crt.h"
-#include "util/xml_document.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "util/crt.h"
-#include "util/text_pair.h"
-#include "util/xml_document.h"
+#include "util/text/crt.h"
+#include "util/text/text_pair.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

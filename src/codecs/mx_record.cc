@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "codecs/mx_messages.h"
-#include "util/convert.h"
-#include "util/crt.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

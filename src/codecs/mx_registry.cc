@@ -6,7 +6,7 @@
 #include "codecs/mx_jdcfp.h"
 #include "codecs/mx_jsfp.h"
 #include "codecs/mx_zzs.h"
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

@@ -11,8 +11,8 @@
 #include "codecs/mx_messages.h"
 #include "codecs/mx_record.h"
 #include "platform/platform.h"
-#include "util/crt.h"
-#include "util/xml_document.h"
+#include "util/text/crt.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 namespace {

@@ -9,8 +9,8 @@
 #include "device/record_text.h"
 #include "device/sign_data.h"
 #include "device/writable_text.h"
-#include "util/convert.h"
-#include "util/crt.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

@@ -13,7 +13,7 @@
 
 #include "device/device_messages.h"
 #include "device/device_records.h"
-#include "util/text_pair.h"
+#include "util/text/text_pair.h"
 
 namespace zv {
 

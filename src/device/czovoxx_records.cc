@@ -7,8 +7,8 @@
 #include "device/czovoxx.h"
 #include "device/device_api.h"
 #include "device/record_text.h"
-#include "util/convert.h"
-#include "util/crt.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

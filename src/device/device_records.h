@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "util/text_pair.h"
+#include "util/text/text_pair.h"
 
 namespace zv {
 

@@ -1,6 +1,6 @@
 #include "device/record_text.h"
 
-#include "util/convert.h"
+#include "util/text/convert.h"
 
 namespace zv {
 

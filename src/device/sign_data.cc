@@ -6,7 +6,7 @@
 
 #include "device/key_api.h"
 #include "device/writable_text.h"
-#include "util/base64.h"
+#include "util/crypto/base64.h"
 
 namespace zv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include "framework/envelope.h"
 #include "framework/request.h"
 #include "platform/platform.h"
-#include "util/log.h"
+#include "util/log/log.h"
 #include "zv_api.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/param_messages.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

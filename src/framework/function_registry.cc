@@ -1,7 +1,7 @@
 #include "framework/function_registry.h"
 
 #include "framework/zv_function.h"
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

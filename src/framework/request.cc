@@ -8,10 +8,10 @@
 #include "framework/envelope.h"
 #include "framework/function_registry.h"
 #include "framework/zv_function.h"
-#include "util/aes.h"
-#include "util/base64.h"
-#include "util/log.h"
-#include "util/xml_document.h"
+#include "util/crypto/aes.h"
+#include "util/crypto/base64.h"
+#include "util/log/log.h"
+#include "util/xml/xml_document.h"
 #include "zv_request_key.h"
 
 namespace zv {

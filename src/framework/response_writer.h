@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/zv_function.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

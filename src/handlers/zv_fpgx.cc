@@ -2,7 +2,7 @@
 
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

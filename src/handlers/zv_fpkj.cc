@@ -6,10 +6,10 @@
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
-#include "util/convert.h"
-#include "util/crt.h"
-#include "util/log.h"
-#include "util/xml_document.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
+#include "util/log/log.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

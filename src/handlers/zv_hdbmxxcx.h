@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/zv_function.h"
-#include "util/text_pair.h"
+#include "util/text/text_pair.h"
 
 namespace zv {
 

@@ -7,11 +7,11 @@
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "platform/platform.h"
-#include "util/aes.h"
-#include "util/base64.h"
-#include "util/convert.h"
-#include "util/crt.h"
-#include "util/sm3.h"
+#include "util/crypto/aes.h"
+#include "util/crypto/base64.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
+#include "util/crypto/sm3.h"
 
 namespace zv {
 

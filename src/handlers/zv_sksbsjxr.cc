@@ -1,7 +1,7 @@
 #include "handlers/zv_sksbsjxr.h"
 
 #include "framework/field_rules.h"
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 namespace zv {
 

@@ -3,7 +3,7 @@
 #include "framework/field_rules.h"
 #include "framework/param_messages.h"
 #include "framework/response_writer.h"
-#include "util/convert.h"
+#include "util/text/convert.h"
 
 namespace zv {
 

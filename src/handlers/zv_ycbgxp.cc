@@ -1,8 +1,8 @@
 #include "handlers/zv_ycbgxp.h"
 
 #include "framework/field_rules.h"
-#include "util/crt.h"
-#include "util/xml_document.h"
+#include "util/text/crt.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 

@@ -12,8 +12,8 @@
 #include "codecs/mx_jdcfp.h"
 #include "codecs/mx_messages.h"
 #include "codecs/mx_registry.h"
-#include "util/convert.h"
-#include "util/xml_document.h"
+#include "util/text/convert.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 namespace {

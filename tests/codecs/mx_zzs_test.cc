@@ -13,8 +13,8 @@
 #include "codecs/mx_messages.h"
 #include "codecs/mx_registry.h"
 #include "codecs/mx_zzs.h"
-#include "util/convert.h"
-#include "util/xml_document.h"
+#include "util/text/convert.h"
+#include "util/xml/xml_document.h"
 
 namespace zv {
 namespace {

@@ -11,7 +11,7 @@
 #include "device/czovoxx.h"
 #include "device/device_api.h"
 #include "support/device_fixture.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "support/device_fixture.h"
 #include "support/invoice_requests.h"
 #include "support/request_helpers.h"
-#include "util/aes.h"
-#include "util/base64.h"
+#include "util/crypto/aes.h"
+#include "util/crypto/base64.h"
 #include "zv_api.h"
 #include "zv_request_key.h"
 

@@ -17,7 +17,7 @@
 #include "support/invoice_requests.h"
 #include "support/log_reading.h"
 #include "support/shipped_library.h"
-#include "util/log.h"
+#include "util/log/log.h"
 
 namespace zvtest {
 namespace {

@@ -11,7 +11,7 @@
 #include "support/emu_key_helpers.h"
 #include "support/invoice_requests.h"
 #include "support/request_helpers.h"
-#include "util/convert.h"
+#include "util/text/convert.h"
 
 namespace zvtest {
 namespace {

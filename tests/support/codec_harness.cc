@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "codecs/mx_function.h"
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 namespace zvtest {
 

@@ -2,7 +2,7 @@
 
 #if defined(_WIN32)
 #include "support/aes_reference.h"
-#include "util/sm3.h"
+#include "util/crypto/sm3.h"
 #else
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 #include "support/exports_log_fixture.h"
 
 #include "platform/platform.h"
-#include "util/log.h"
+#include "util/log/log.h"
 
 namespace zvtest {
 

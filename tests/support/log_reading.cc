@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "util/log.h"
+#include "util/log/log.h"
 
 namespace zvtest {
 

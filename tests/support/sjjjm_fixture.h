@@ -13,7 +13,7 @@
 #include "support/invoice_requests.h"
 #include "support/request_helpers.h"
 #include "support/temp_folder.h"
-#include "util/base64.h"
+#include "util/crypto/base64.h"
 
 namespace zvtest {
 

@@ -1,7 +1,7 @@
 #include "client/client.h"
 
-#include "util/aes_fast.h"
-#include "util/base64.h"
+#include "util/crypto/aes_fast.h"
+#include "util/crypto/base64.h"
 #include "zv_request_key.h"
 
 namespace zv::client {

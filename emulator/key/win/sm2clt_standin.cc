@@ -11,7 +11,7 @@
 #include "emu_key_rules.h"
 #include "sm2clt_class.h"
 #include "standin_cert.h"
-#include "util/sm3.h"
+#include "util/crypto/sm3.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The document is a tree of nodes whose bytes are spans of one append-only store: the loaded text
 // first, then every text that was added. Nothing is spliced into the middle of a string, so a
 // document of n added elements costs O(n) to build; its text is joined only when asked for.
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "util/xml_references.h"
+#include "util/xml/xml_references.h"
 
 namespace zv {
 namespace {

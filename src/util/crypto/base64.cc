@@ -1,4 +1,4 @@
-#include "util/base64.h"
+#include "util/crypto/base64.h"
 
 #include <array>
 

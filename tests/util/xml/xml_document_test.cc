@@ -1,4 +1,4 @@
-#include "util/xml_document.h"
+#include "util/xml/xml_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The daily log: one file per local day in _zovoclog beside the library's own file.
-#include "util/log.h"
+#include "util/log/log.h"
 
 #include <array>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "util/convert.h"
-#include "util/crt.h"
-#include "util/sm3.h"
+#include "util/text/convert.h"
+#include "util/text/crt.h"
+#include "util/crypto/sm3.h"
 
 namespace zv {
 namespace logdetail {

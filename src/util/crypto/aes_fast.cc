@@ -1,4 +1,4 @@
-#include "util/aes_fast.h"
+#include "util/crypto/aes_fast.h"
 
 #include <array>
 #include <cstdint>

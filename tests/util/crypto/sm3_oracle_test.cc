@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/record_builder.h"
-#include "util/sm3.h"
+#include "util/crypto/sm3.h"
 
 namespace zv {
 namespace {

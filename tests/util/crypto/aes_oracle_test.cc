@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "util/aes.h"
+#include "util/crypto/aes.h"
 
 namespace zv {
 namespace {

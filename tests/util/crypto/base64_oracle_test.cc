@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "util/base64.h"
+#include "util/crypto/base64.h"
 
 namespace zv {
 namespace {

@@ -1,8 +1,8 @@
-#include "util/aes.h"
+#include "util/crypto/aes.h"
 
 #include <cstring>
 
-#include "util/aes_fast.h"
+#include "util/crypto/aes_fast.h"
 
 namespace zv {
 namespace {

@@ -1,6 +1,6 @@
 // The log's pieces: masking, scrambling, the line and the file name, the folder and its pruning,
 // through log sites over scratch folders with clocks of their own.
-#include "util/log.h"
+#include "util/log/log.h"
 
 #include <gtest/gtest.h>
 

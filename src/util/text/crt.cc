@@ -2,7 +2,7 @@
 // host's C library nor the locale the calling program has set can change a byte of a record or a
 // response. The decimal conversions go through <charconv>, which is defined as locale-free and is
 // the same code on Linux and in the 32-bit Windows build.
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 #include <algorithm>
 #include <charconv>

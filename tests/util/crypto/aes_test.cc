@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/aes_reference.h"
-#include "util/aes.h"
-#include "util/aes_fast.h"
+#include "util/crypto/aes.h"
+#include "util/crypto/aes_fast.h"
 
 namespace zv {
 namespace {

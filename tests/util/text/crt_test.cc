@@ -1,6 +1,6 @@
 // The number semantics the callers' C run-time gives, checked against named cases and, where
 // the host's C library in the "C" locale agrees by definition, against that library.
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/sm3.h"
+#include "util/crypto/sm3.h"
 
 #include <cstring>
 

@@ -16,7 +16,7 @@
 #include "support/child_process.h"
 #include "support/log_reading.h"
 #include "support/log_site_fixture.h"
-#include "util/log.h"
+#include "util/log/log.h"
 
 namespace zvtest {
 namespace {

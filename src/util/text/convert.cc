@@ -1,13 +1,13 @@
 // Conversions between device record text and request/response text. Every reader here stops at
 // the NUL of the text it is given (or at the count, whichever comes first), so a short or
 // truncated device record can never make one of them read beyond it.
-#include "util/convert.h"
+#include "util/text/convert.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 namespace zv {
 namespace {

@@ -1,7 +1,7 @@
 // Record-text conversions: named cases for each rule, worked check codes computed apart from
 // this code, and a truncation sweep that runs every reader over every prefix of a record held
 // in a buffer of exactly its size, so that a read past the text shows up under ASan.
-#include "util/convert.h"
+#include "util/text/convert.h"
 
 #include <gtest/gtest.h>
 

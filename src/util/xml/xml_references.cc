@@ -1,10 +1,10 @@
-#include "util/xml_references.h"
+#include "util/xml/xml_references.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/platform.h"
-#include "util/crt.h"
+#include "util/text/crt.h"
 
 namespace zv::xml {
 namespace {
