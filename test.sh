@@ -12,7 +12,7 @@ fi
 
 zv_install_linux_deps
 zv_install_comma_locale
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=ON
 cmake --build build
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

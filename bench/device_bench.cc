@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/czovoxx.h"
+#include "device/device_api.h"
 
 namespace {
 
