@@ -75,6 +75,12 @@ void CZovoxx::SetDeviceError(int result, int code) {
   RecordError(code, std::move(message));
 }
 
+bool CZovoxx::Succeeded(int result, int code) {
+  if (result == 0) return true;
+  SetDeviceError(result, code);
+  return false;
+}
+
 // ---- Open sequence
 
 bool CZovoxx::OpenApp() {
@@ -98,11 +104,7 @@ bool CZovoxx::OpenApp() {
 
 bool CZovoxx::ReadClock() {
   ClearIoBuffer();
-  const int result = DeviceLibrary().GetClock(IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpClock);
-    return false;
-  }
+  if (!Succeeded(DeviceLibrary().GetClock(IoBuffer), kOpClock)) return false;
   const std::string text = IoText();
   const RecordText record(text);
   ClockDate = record.Text(0, 8);
@@ -111,12 +113,6 @@ bool CZovoxx::ReadClock() {
 }
 
 // ---- Pass-through calls
-
-bool CZovoxx::Succeeded(int result, int code) {
-  if (result == 0) return true;
-  SetDeviceError(result, code);
-  return false;
-}
 
 void CZovoxx::CloseApp() { DeviceLibrary().CloseApp(); }
 

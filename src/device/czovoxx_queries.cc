@@ -66,33 +66,21 @@ std::string_view CZovoxx::HeldResult() const {
 }
 
 bool CZovoxx::QueryInvoStatus(const std::string& fpdm, const std::string& fphm, int* status) {
-  const int result = RunQuery(kModeInvoStatus, fpdm + fphm);
-  if (result != 0) {
-    SetDeviceError(result, kOpInvoStatus);
-    return false;
-  }
+  if (!Succeeded(RunQuery(kModeInvoStatus, fpdm + fphm), kOpInvoStatus)) return false;
   *status = CrtStrtol16(QueryResult != nullptr ? QueryResult : "") & kInvoKindMask;
   ReleaseQueryResult();
   return true;
 }
 
 bool CZovoxx::QueryUnuploadedCount(unsigned* count) {
-  const int result = RunQuery(kModeUnuploaded, "");
-  if (result != 0) {
-    SetDeviceError(result, kOpUnuploaded);
-    return false;
-  }
+  if (!Succeeded(RunQuery(kModeUnuploaded, ""), kOpUnuploaded)) return false;
   *count = static_cast<unsigned>(CrtStrtol16(QueryResult != nullptr ? QueryResult : ""));
   ReleaseQueryResult();
   return true;
 }
 
 bool CZovoxx::QueryInvoText(int mode, const std::string& condition, int* length) {
-  const int result = RunQuery(mode, condition);
-  if (result != 0) {
-    SetDeviceError(result, kOpQueryText);
-    return false;
-  }
+  if (!Succeeded(RunQuery(mode, condition), kOpQueryText)) return false;
   *length = QueryResult != nullptr ? static_cast<int>(std::strlen(QueryResult)) : 0;
   return true;
 }
@@ -116,11 +104,7 @@ bool CZovoxx::FetchQueryResult(std::string* text) {
 }
 
 bool CZovoxx::QueryUploadedList(int mode, UploadedInvoList* out) {
-  const int result = RunQuery(mode, "");
-  if (result != 0) {
-    SetDeviceError(result, kOpQueryText);
-    return false;
-  }
+  if (!Succeeded(RunQuery(mode, ""), kOpQueryText)) return false;
   const RecordText record(HeldResult());
   const size_t c = DigitCount(CodeDigits), n = DigitCount(NumberDigits);
   UploadedInvoList list;
@@ -141,11 +125,8 @@ bool CZovoxx::QueryUploadedList(int mode, UploadedInvoList* out) {
 }
 
 bool CZovoxx::QueryInvoStatistics(std::vector<InvoStatistics>* out, bool flag) {
-  const int result = RunQuery(flag ? kModeStatisticsCurrent : kModeStatisticsOther, "");
-  if (result != 0) {
-    SetDeviceError(result, kOpStatistics);
-    return false;
-  }
+  const int mode = flag ? kModeStatisticsCurrent : kModeStatisticsOther;
+  if (!Succeeded(RunQuery(mode, ""), kOpStatistics)) return false;
   const RecordText record(HeldResult());
   const int32_t count = static_cast<int32_t>(record.Num(0, kStatisticsCountWidth));
   size_t at = kStatisticsCountWidth;

@@ -117,10 +117,7 @@ size_t DigitCount(int digits) { return digits > 0 ? static_cast<size_t>(digits) 
 
 bool CZovoxx::ReadManageItem(unsigned char item) {
   ClearIoBuffer();
-  const int result = DeviceLibrary().ReadManageData(item, IoBuffer);
-  if (result == 0) return true;
-  SetDeviceError(result, kOpManageData);
-  return false;
+  return Succeeded(DeviceLibrary().ReadManageData(item, IoBuffer), kOpManageData);
 }
 
 bool CZovoxx::ReadTaxpayerInfo() {
@@ -211,11 +208,7 @@ bool CZovoxx::ReadPlatformInfo(std::string* ptlx, std::string* ptxh) {
 
 bool CZovoxx::QueryInvoTypes() {
   ClearIoBuffer();
-  const int result = DeviceLibrary().QueryInvoType(IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpInvoTypes);
-    return false;
-  }
+  if (!Succeeded(DeviceLibrary().QueryInvoType(IoBuffer), kOpInvoTypes)) return false;
   // Characters 0-1 hold the count; every byte after them is one type.
   const std::string types = RecordText(IoText()).Raw(2, std::string::npos);
   InvoTypeList = HexPairsToDec3(types.c_str());
@@ -226,11 +219,7 @@ bool CZovoxx::ReadLastDeclareDates() {
   std::string dates[3];
   for (unsigned char item = 0; item < 3; ++item) {
     ClearIoBuffer();
-    const int result = DeviceLibrary().ReadLastDeclareDate(item, IoBuffer);
-    if (result != 0) {
-      SetDeviceError(result, kOpLastDeclare);
-      return false;
-    }
+    if (!Succeeded(DeviceLibrary().ReadLastDeclareDate(item, IoBuffer), kOpLastDeclare)) return false;
     dates[item] = IoText();
   }
   for (int i = 0; i < 3; ++i) LastDeclare[i] = std::move(dates[i]);
@@ -247,10 +236,7 @@ bool CZovoxx::SelectInvoType(const std::string& fplxdm) {
   }
   ClearIoBuffer();
   const int result = DeviceLibrary().SelectInvoType(static_cast<unsigned char>(value), IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpSelectType);
-    return false;
-  }
+  if (!Succeeded(result, kOpSelectType)) return false;
   const std::string text = IoText();
   const RecordText record(text);
   CodeDigits = static_cast<int>(2 * record.Num(kCodeBytesAt, 2));
@@ -260,11 +246,7 @@ bool CZovoxx::SelectInvoType(const std::string& fplxdm) {
 
 bool CZovoxx::QueryInvoSection(InvoSectionInfo* out) {
   ClearIoBuffer();
-  const int result = DeviceLibrary().QueryInvoSection(2, IoBuffer);
-  if (result != 0) {
-    SetDeviceError(result, kOpQuerySection);
-    return false;
-  }
+  if (!Succeeded(DeviceLibrary().QueryInvoSection(2, IoBuffer), kOpQuerySection)) return false;
   const std::string text = IoText();
   const RecordText record(text);
   const SectionLayout layout{DigitCount(CodeDigits), DigitCount(NumberDigits)};
